@@ -1,0 +1,116 @@
+// The operator keys (/ X - + =) and the percent key: strictly left-to-right
+// evaluation, the minus key doubling as the sign of the next number.
+#include "keypad_engine.h"
+
+#include <cmath>
+
+namespace calc {
+namespace {
+bool IsOperatorSymbol(std::string_view s)
+{
+    return s == symbol::Divide || s == symbol::Plus || s == symbol::Minus || s == symbol::Times ||
+           s == symbol::Equals;
+}
+} // namespace
+
+bool KeypadEngine::ApplyOperator(std::string_view t)
+{
+    if (!IsOperatorSymbol(t))
+        return false;
+
+    f_.CapturedReadout = TaggedValue::Text(f_.Readout);
+    if (f_.EntryState.Is(token::Num))
+        CountOperand();
+
+    switch (f_.OperandCount) {
+    case 0:
+        // The minus key as the sign of the first number. A readout that is
+        // already negative (a recalled memory) keeps its one minus sign.
+        if (t == symbol::Minus && !f_.EntryState.Is(token::Neg)) {
+            if (f_.Readout.empty() || f_.Readout.front() != '-')
+                PutMinusInFront();
+            f_.EntryState = TaggedValue::Text(std::string(token::Neg));
+        }
+        break;
+    case 1:
+        // A lone minus sign waiting for its number is no operand: the first
+        // operand stays what it was.
+        if (f_.Readout != "-") {
+            if (!ReadoutIsOperand())
+                return false;
+            f_.FirstOperand = TaggedValue::Text(f_.Readout);
+        }
+        if (t == symbol::Minus && !f_.EntryState.Is(token::Num) && !f_.PendingOperator.Is(symbol::Equals)) {
+            f_.Readout.assign(1, '-');
+            f_.EntryState = TaggedValue::Text(std::string(token::Neg));
+        }
+        break;
+    case 2:
+        if (!Evaluate())
+            return false;
+        break;
+    default:
+        break;
+    }
+
+    if (!f_.EntryState.Is(token::Neg)) {
+        f_.EntryState = TaggedValue::Text(std::string(token::Op));
+        f_.PendingOperator = TaggedValue::Text(std::string(t));
+    }
+    return true;
+}
+
+bool KeypadEngine::Evaluate()
+{
+    f_.SecondOperand = f_.CapturedReadout;
+    const auto second = f_.SecondOperand.AsDouble(numbers_);
+    const auto first = f_.FirstOperand.AsDouble(numbers_);
+    if (!second)
+        return false;
+
+    std::optional<double> result; // stays empty when the accumulator is kept
+    const auto& op = f_.PendingOperator;
+    if (op.Is(symbol::Equals)) {
+        result = *second;
+    } else if (op.Is(symbol::Plus) || op.Is(symbol::Minus) || op.Is(symbol::Times) || op.Is(symbol::Percent) ||
+               op.Is(symbol::Divide)) {
+        if (!first)
+            return false;
+        if (op.Is(symbol::Plus))
+            result = *first + *second;
+        else if (op.Is(symbol::Minus))
+            result = *first - *second;
+        else if (op.Is(symbol::Divide)) {
+            if (*second == 0.0) {
+                warnings_.ShowWarning(kDivideByZeroMessage, kWarningTitle);
+                warned_ = true;
+            } else {
+                result = *first / *second;
+            }
+        } else
+            result = *first * *second; // "X", and "%" which always multiplies
+    }
+
+    if (result) {
+        if (!std::isfinite(*result))
+            return false; // beyond the double range
+        f_.FirstOperand = TaggedValue::Double(*result);
+    }
+    f_.Readout = f_.FirstOperand.AsText(numbers_);
+    f_.OperandCount = 1;
+    return true;
+}
+
+bool KeypadEngine::ApplyPercent()
+{
+    const auto value = numbers_.ParseDouble(f_.Readout);
+    if (!value)
+        return false;
+    f_.Readout = numbers_.FormatDouble(*value / 100.0);
+    f_.EntryState = TaggedValue::Text(std::string(token::Op));
+    f_.PendingOperator = TaggedValue::Text(std::string(symbol::Percent));
+    CountOperand();
+    return true;
+}
+
+} // namespace calc

@@ -1,0 +1,69 @@
+// keypad-replay: runs key tokens through one fresh engine and prints, for
+// each key, the token, the readout and the memory text, TAB-separated, with
+// "warning: <message>" or "refused" after them when the key did so. Tokens
+// come from the arguments, or from standard input when there are none.
+#include "engine/keys.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+class RecordingWarnings final : public calc::WarningService {
+public:
+    void ShowWarning(std::string_view message, std::string_view) override { last = message; }
+    std::string last;
+};
+
+class Replay {
+public:
+    Replay() : engine_(numbers_, warnings_) { engine_.Form_Load(); }
+
+    // Returns false on an unknown token, after saying so on stderr.
+    bool Key(const std::string& token, std::size_t position)
+    {
+        const auto key = calc::KeyFromToken(token);
+        if (!key) {
+            std::cerr << "keypad-replay: unknown key '" << token << "' at position " << position
+                      << " (keys: 0-9 . + - X / = % C AC M+ M- MR MC)\n";
+            return false;
+        }
+        const auto outcome = calc::Press(engine_, *key);
+        std::cout << token << '\t' << engine_.ReadoutText() << '\t' << engine_.MemoryText();
+        if (outcome == calc::KeyOutcome::Warned)
+            std::cout << "\twarning: " << warnings_.last;
+        else if (outcome == calc::KeyOutcome::Refused)
+            std::cout << "\trefused";
+        std::cout << '\n';
+        return true;
+    }
+
+private:
+    calc::NumberText numbers_;
+    RecordingWarnings warnings_;
+    calc::KeypadEngine engine_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    Replay replay;
+    std::size_t position = 0;
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i) {
+            if (!replay.Key(argv[i], ++position))
+                return 2;
+        }
+    } else {
+        std::string token;
+        while (std::cin >> token) {
+            if (!replay.Key(token, ++position))
+                return 2;
+        }
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
