@@ -1,0 +1,150 @@
+#include "calculator_window.h"
+
+#include "window/hotspot.h"
+#include "window/key_table.h"
+#include "window/readout_label.h"
+#include "window/svg_picture.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyleHints>
+#include <QWindow>
+
+namespace calc {
+namespace {
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+Calculator::Calculator(WarningService* warnings)
+    : warningBox_(this), engine_(numbers_, warnings != nullptr ? *warnings : warningBox_)
+{
+    setObjectName(QStringLiteral("Calculator"));
+    setWindowTitle(QStringLiteral("Calcolatrice"));
+    // No frame, no title bar; a tool window stays out of the taskbar.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_QuitOnClose);
+    setWindowIcon(QIcon(QStringLiteral(":/calcolatrice/icon.svg")));
+    setFixedSize(TwipsToPixels(kWindowTwips).size());
+
+    BuildControls();
+    engine_.Form_Load();
+    MirrorTexts();
+    PlaceOnScreen();
+}
+
+void Calculator::BuildControls()
+{
+    // Bottom of the stack first: each control created lies over those before.
+    for (auto it = kControls.rbegin(); it != kControls.rend(); ++it) {
+        const ControlDef& control = *it;
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case ControlKind::Hotspot: {
+            auto* hotspot = new Hotspot(this);
+            const Key key = *control.key;
+            connect(hotspot, &QAbstractButton::clicked, this, [this, key] { Press(key); });
+            widget = hotspot;
+            break;
+        }
+        case ControlKind::OffKey: {
+            auto* off = new Hotspot(this, QStringLiteral(":/calcolatrice/off.svg"));
+            connect(off, &QAbstractButton::clicked, this, &Calculator::EndProgram);
+            widget = off;
+            break;
+        }
+        case ControlKind::Readout:
+            readout_ = new ReadoutLabel(this);
+            widget = readout_;
+            break;
+        case ControlKind::Face:
+            widget = new FacePicture(this);
+            break;
+        case ControlKind::MemoryLabel:
+            memoryLabel_ = new QLabel(this);
+            widget = memoryLabel_;
+            break;
+        }
+        widget->setObjectName(ObjectName(control));
+        widget->setGeometry(TwipsToPixels(control.rect));
+        if (!control.accessibleName.empty())
+            widget->setAccessibleName(FromUtf8(control.accessibleName));
+    }
+}
+
+void Calculator::PlaceOnScreen()
+{
+    // At its own place when that is on a screen, else centred on the primary.
+    QRect frame = TwipsToPixels(kWindowTwips);
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (screen == nullptr || !screen->availableGeometry().contains(frame)) {
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            frame.moveCenter(primary->availableGeometry().center());
+    }
+    move(frame.topLeft());
+}
+
+void Calculator::Press(Key key)
+{
+    if (calc::Press(engine_, key) == KeyOutcome::Refused)
+        QApplication::beep();
+    MirrorTexts();
+}
+
+void Calculator::MirrorTexts()
+{
+    readout_->setText(QString::fromStdString(engine_.ReadoutText()));
+    memoryLabel_->setText(QString::fromStdString(engine_.MemoryText()));
+}
+
+void Calculator::EndProgram() { QCoreApplication::exit(0); }
+
+void Calculator::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    EndProgram();
+}
+
+void Calculator::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    dragging_ = false;
+    systemMove_ = false;
+    pressGlobal_ = event->globalPosition().toPoint();
+    pressWindowPos_ = pos();
+}
+
+void Calculator::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed_ || systemMove_)
+        return;
+    const QPoint moved = event->globalPosition().toPoint() - pressGlobal_;
+    if (!dragging_) {
+        if (moved.manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+            return;
+        dragging_ = true;
+        // Let the window manager move it where there is one.
+        if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+            systemMove_ = true;
+            return;
+        }
+    }
+    move(pressWindowPos_ + moved);
+}
+
+void Calculator::mouseReleaseEvent(QMouseEvent*)
+{
+    pressed_ = false;
+    dragging_ = false;
+    systemMove_ = false;
+}
+
+} // namespace calc

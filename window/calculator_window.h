@@ -1,0 +1,57 @@
+// Calculator: the program's one window, a borderless pocket calculator. It
+// builds its controls from the key table (hotspots over the drawn keys, the
+// display, the OFF picture, the face and the covered memory label), runs the
+// engine operation of each hotspot clicked and mirrors the engine's two
+// texts into the display and the memory label after every key.
+#pragma once
+
+#include "engine/keypad_engine.h"
+#include "engine/keys.h"
+#include "window/qt_warning_box.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class QLabel;
+
+namespace calc {
+
+class ReadoutLabel;
+
+class Calculator final : public QWidget {
+public:
+    // Without a warning service of the caller's, warnings are modal boxes.
+    explicit Calculator(WarningService* warnings = nullptr);
+
+    // Runs one key, as a click on its hotspot does.
+    void Press(Key key);
+
+    [[nodiscard]] const KeypadEngine& engine() const { return engine_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void PlaceOnScreen();
+    void MirrorTexts();
+    static void EndProgram();
+
+    NumberText numbers_;
+    QtWarningBox warningBox_;
+    KeypadEngine engine_;
+    ReadoutLabel* readout_ = nullptr;
+    QLabel* memoryLabel_ = nullptr;
+
+    // Dragging the bare face moves the window.
+    QPoint pressGlobal_;
+    QPoint pressWindowPos_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    bool systemMove_ = false;
+};
+
+} // namespace calc
