@@ -23,7 +23,7 @@ public:
     [[nodiscard]] const QFont& shownFont() const { return shownFont_; }
 
     static constexpr qreal kPointSize = 18.0;
-    static constexpr qreal kFloorPointSize = 10.0;
+    static constexpr qreal kFloorPointSize = 7.0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,87 @@
+"""Drives the real calculator on a private virtual X server (Xvfb).
+
+Used by the end-to-end test and the screenshot script: starts Xvfb and the
+program, finds its window, clicks its controls with real pointer events
+(xdotool) at the centres the key map tool reports, and watches the window's
+pixels (xwd) to know when a click has been drawn.
+"""
+import hashlib
+import os
+import subprocess
+import tempfile
+import time
+
+
+class XSession:
+    def __init__(self, app, keymap, screen="640x480x24"):
+        self.app_path = app
+        self.centres = {}
+        for line in subprocess.run([keymap], check=True, capture_output=True, text=True).stdout.splitlines():
+            name, left, top, width, height = line.split("\t")
+            self.centres[name] = (int(left) + int(width) // 2, int(top) + int(height) // 2)
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+                                      "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.xvfb.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number)
+        self.runtime_dir = tempfile.TemporaryDirectory(prefix="calc-xdg-")
+        self.env["XDG_RUNTIME_DIR"] = self.runtime_dir.name
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.app = None
+        self.window = None
+
+    def start(self, timeout=20):
+        self.app = subprocess.Popen([self.app_path], env=self.env)
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Calcolatrice$"],
+                               env=self.env, capture_output=True, text=True, timeout=timeout)
+        self.window = found.stdout.split()[0]
+        return self.window
+
+    def click(self, *names):
+        for name in names:
+            x, y = self.centres[name]
+            subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
+                           env=self.env, check=True)
+
+    def pixels(self):
+        dump = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True)
+        return hashlib.sha256(dump.stdout).hexdigest() if dump.returncode == 0 else None
+
+    def wait_for(self, condition, timeout=10.0):
+        """Polls the window's pixels until condition(hash) holds; returns the hash."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            current = self.pixels()
+            if current is not None and condition(current):
+                return current
+            time.sleep(0.05)
+        raise TimeoutError("the window did not reach the expected picture")
+
+    def wait_stable(self, differs_from=None, timeout=10.0):
+        """Waits until the picture differs from a given one and then holds still."""
+        seen = []
+
+        def settled(current):
+            seen.append(current)
+            if current == differs_from:
+                seen.clear()
+                return False
+            return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
+
+        return self.wait_for(settled, timeout)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", self.window, path], env=self.env, check=True)
+
+    def close(self):
+        for process in (self.app, self.xvfb):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
+        self.runtime_dir.cleanup()

@@ -1,0 +1,262 @@
+// The real Calculator window, offscreen: clicks at twips-derived points go
+// through Qt's own hit-testing to whichever control lies on top there.
+#include "support/engine_fixture.h"
+#include "window/calculator_window.h"
+#include "window/key_table.h"
+#include "window/readout_label.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace calc::test {
+namespace {
+
+QPoint PixelsAt(int leftTwips, int topTwips) { return TwipsToPixels({leftTwips, topTwips, 0, 0}).topLeft(); }
+
+QPoint CentreOf(const ControlDef& control) { return TwipsToPixels(control.rect).center(); }
+
+const ControlDef& Control(QStringView objectName)
+{
+    for (const auto& control : kControls) {
+        if (ObjectName(control) == objectName)
+            return control;
+    }
+    throw std::invalid_argument("no such control");
+}
+
+// A shown calculator with a recording warning box and a log of which
+// hotspot reported each click.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<Calculator>(&warnings);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        for (auto* button : window->findChildren<QAbstractButton*>()) {
+            QObject::connect(button, &QAbstractButton::clicked, button,
+                             [this, button] { clicked.push_back(button->objectName()); });
+        }
+    }
+
+    void ClickAt(QPoint point) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point); }
+    void Click(QStringView objectName) { ClickAt(CentreOf(Control(objectName))); }
+    QString Readout() const { return window->findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text(); }
+    QString Memory() const { return window->findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
+
+    RecordingWarnings warnings;
+    std::unique_ptr<Calculator> window;
+    std::vector<QString> clicked;
+};
+
+TEST_F(WindowTest, OpensAsABorderlessCalculatorShowingZero)
+{
+    EXPECT_EQ(window->windowTitle(), "Calcolatrice");
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool)); // kept out of the taskbar
+    EXPECT_EQ(window->size(), QSize(234, 330));
+    EXPECT_EQ(Readout(), "0,");
+    EXPECT_EQ(Memory(), "0");
+}
+
+TEST_F(WindowTest, MemoryLabelLiesUnderTheFace)
+{
+    const QPoint centre = CentreOf(Control(u"Label1"));
+    EXPECT_EQ(window->childAt(centre)->objectName(), "Image1");
+    Click(u"number7");
+    Click(u"command1");
+    EXPECT_EQ(Memory(), "7");
+}
+
+// Each hotspot, clicked at its centre, runs exactly its own key: the window's
+// engine ends up where an engine pressing that key by hand does.
+TEST_F(WindowTest, EveryHotspotRunsItsKey)
+{
+    const char* setup = "5 M+ 1 2";
+    for (const auto& control : kControls) {
+        if (control.kind != ControlKind::Hotspot)
+            continue;
+        SCOPED_TRACE(ObjectName(control).toStdString());
+        window = std::make_unique<Calculator>(&warnings);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EngineRig expected;
+        expected.Press(setup);
+        for (std::string_view token : {"5", "M+", "1", "2"})
+            window->Press(*KeyFromToken(token));
+        ASSERT_EQ(window->engine().Fields(), expected.engine.Fields());
+        calc::Press(expected.engine, *control.key);
+        ASSERT_NE(window->engine().Fields(), expected.engine.Fields()) << "the key must show";
+
+        Click(ObjectName(control));
+        EXPECT_EQ(window->engine().Fields(), expected.engine.Fields());
+        EXPECT_EQ(Readout().toStdString(), expected.engine.ReadoutText());
+        EXPECT_EQ(Memory().toStdString(), expected.engine.MemoryText());
+    }
+}
+
+// Where two rectangles overlap, the control higher in the stack takes it.
+TEST_F(WindowTest, SeamsGoToTheUpperControl)
+{
+    struct Seam {
+        QPoint at;
+        const char* upper;
+    };
+    const Seam seams[] = {
+        {PixelsAt(1440, 2700), "number8"},   // 7 | 8 share a column of pixels
+        {PixelsAt(2040, 3200), "number6"},   // 5 | 6
+        {PixelsAt(2100, 3840), "operator4"}, // = over 3
+        {PixelsAt(2640, 4000), "operator4"}, // = over +
+        {PixelsAt(2040, 4100), "operator4"}, // = over the decimal point
+        {PixelsAt(2700, 2400), "operator3"}, // x over ÷
+        {PixelsAt(2700, 2880), "operator3"}, // x over −
+        {PixelsAt(2700, 3360), "operator2"}, // − over +
+        {PixelsAt(840, 1950), "command3"},   // MR over MC
+    };
+    for (const auto& seam : seams) {
+        clicked.clear();
+        ClickAt(seam.at);
+        ASSERT_EQ(clicked.size(), 1u) << seam.upper;
+        EXPECT_EQ(clicked.front(), seam.upper);
+    }
+}
+
+TEST_F(WindowTest, BareFaceDisplayPanelAndRootKeyDoNothing)
+{
+    window->Press(Key::Digit4);
+    const KeypadFields before = window->engine().Fields();
+    const QPoint places[] = {
+        TwipsToPixels({240, 3000, 615, 375}).center(), // the drawn square-root key
+        CentreOf(Control(u"Readout")),                 // the display
+        PixelsAt(2700, 1500),                          // the solar panel
+        PixelsAt(1700, 4700),                          // bare body under the keys
+        PixelsAt(3400, 2200),                          // the right-hand margin
+    };
+    for (const QPoint& at : places)
+        ClickAt(at);
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_EQ(window->engine().Fields(), before);
+    EXPECT_EQ(Readout(), "4,");
+}
+
+TEST_F(WindowTest, DivisionByZeroWarnsThenShowsTheFirstOperand)
+{
+    for (auto name : {u"number6", u"operator0", u"number0", u"operator4"})
+        Click(name);
+    ASSERT_EQ(warnings.shown.size(), 1u);
+    EXPECT_EQ(warnings.shown[0].message, "Impossibile dividere per zero");
+    EXPECT_EQ(warnings.shown[0].title, "Calcolatrice");
+    EXPECT_EQ(Readout(), "6,");
+}
+
+TEST_F(WindowTest, ARefusedKeyChangesNothing)
+{
+    for (auto name : {u"number3", u"operator3", u"operator2"})
+        Click(name);
+    const KeypadFields before = window->engine().Fields();
+    Click(u"percent"); // the readout is a lone minus sign
+    EXPECT_EQ(window->engine().Fields(), before);
+    EXPECT_EQ(Readout(), "-");
+}
+
+TEST_F(WindowTest, DraggingTheBareFaceMovesTheWindow)
+{
+    const QPoint start = window->pos();
+    const QPoint grip = PixelsAt(1700, 4700);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window->windowHandle(), grip + QPoint(40, 20));
+    // The pointer has carried the face with it: it is over the same spot.
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, grip);
+    EXPECT_EQ(window->pos(), start + QPoint(40, 20));
+    EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(WindowTest, OffKeyEndsTheProgram)
+{
+    QTimer::singleShot(0, window.get(), [this] { Click(u"Image2"); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgram)
+{
+    QTimer::singleShot(0, window.get(), [this] { window->close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(ReadoutLabel, TooLongTextShrinksThenShowsItsRightEnd)
+{
+    QWidget parent;
+    auto* readout = new ReadoutLabel(&parent);
+    readout->setGeometry(TwipsToPixels(Control(u"Readout").rect));
+
+    // The longest text a result can have fits whole, only smaller.
+    readout->setText(QStringLiteral("-1,79769313486231E+308"));
+    EXPECT_LT(readout->shownFont().pointSizeF(), ReadoutLabel::kPointSize);
+    EXPECT_GE(readout->shownFont().pointSizeF(), ReadoutLabel::kFloorPointSize);
+    EXPECT_EQ(readout->shownText(), readout->text());
+
+    const QString thousand = QString(999, QLatin1Char('7')) + QLatin1Char(',');
+    readout->setText(thousand);
+    EXPECT_EQ(readout->shownFont().pointSizeF(), ReadoutLabel::kFloorPointSize);
+    EXPECT_TRUE(readout->shownText().startsWith(QChar(0x2026)) || readout->shownText().startsWith(QStringLiteral("...")));
+    EXPECT_TRUE(thousand.endsWith(readout->shownText().sliced(readout->shownText().startsWith(QChar(0x2026)) ? 1 : 3)));
+    EXPECT_EQ(readout->toolTip(), thousand);
+
+    readout->setText(QStringLiteral("0,"));
+    EXPECT_EQ(readout->shownFont().pointSizeF(), ReadoutLabel::kPointSize);
+}
+
+TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)
+{
+    int buttons = 0;
+    for (const auto& control : kControls) {
+        if (control.kind != ControlKind::Hotspot && control.kind != ControlKind::OffKey)
+            continue;
+        auto* widget = window->findChild<QWidget*>(ObjectName(control));
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(a11y, nullptr);
+        EXPECT_EQ(a11y->role(), QAccessible::Button);
+        EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(control.accessibleName.data()));
+        ++buttons;
+    }
+    EXPECT_EQ(buttons, 24);
+    Click(u"number1");
+    Click(u"number5");
+    QAccessibleInterface* display =
+        QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QStringLiteral("Readout")));
+    EXPECT_EQ(display->role(), QAccessible::StaticText);
+    EXPECT_EQ(display->text(QAccessible::Name), "15,");
+    EXPECT_EQ(display->text(QAccessible::Description), "display");
+}
+
+// The face picture comes from the resources, and every key drawn on it lies
+// under the hotspot that answers for it.
+TEST(FacePicture, DrawnKeysLieUnderTheirHotspots)
+{
+    QSvgRenderer face(QStringLiteral(":/calcolatrice/face.svg"));
+    ASSERT_TRUE(face.isValid());
+    int keys = 0;
+    for (const auto& control : kControls) {
+        if (control.faceId.empty())
+            continue;
+        const QString id = QStringLiteral("keyrect-") + QString::fromLatin1(control.faceId.data());
+        ASSERT_TRUE(face.elementExists(id)) << id.toStdString();
+        const QPointF drawn = face.boundsOnElement(id).center();
+        const QRectF hotspot(control.rect.left, control.rect.top, control.rect.width, control.rect.height);
+        EXPECT_TRUE(hotspot.contains(drawn)) << id.toStdString();
+        ++keys;
+    }
+    EXPECT_EQ(keys, 23);
+    EXPECT_TRUE(face.elementExists(QStringLiteral("keyrect-sqrt"))); // drawn, with no hotspot
+}
+
+} // namespace
+} // namespace calc::test
