@@ -36,8 +36,8 @@ class XSession:
         self.app = None
         self.window = None
 
-    def start(self, timeout=20):
-        self.app = subprocess.Popen([self.app_path], env=self.env)
+    def start(self, timeout=20, wrapper=()):
+        self.app = subprocess.Popen([*wrapper, self.app_path], env=self.env)
         found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Calcolatrice$"],
                                env=self.env, capture_output=True, text=True, timeout=timeout)
         self.window = found.stdout.split()[0]
