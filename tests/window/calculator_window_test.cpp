@@ -4,6 +4,7 @@
 #include "window/calculator_window.h"
 #include "window/key_table.h"
 #include "window/readout_label.h"
+#include "window/svg_picture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -256,6 +257,19 @@ TEST(FacePicture, DrawnKeysLieUnderTheirHotspots)
     }
     EXPECT_EQ(keys, 23);
     EXPECT_TRUE(face.elementExists(QStringLiteral("keyrect-sqrt"))); // drawn, with no hotspot
+}
+
+// Rendered for the screen's pixel ratio, so it stays sharp at 2; and only
+// once per size and ratio.
+TEST(FacePicture, RendersAtTheDevicePixelRatio)
+{
+    SvgPicture face(QStringLiteral(":/calcolatrice/face.svg"));
+    const QPixmap& sharp = face.At(QSize(249, 345), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(498, 690));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    const qint64 rendered = sharp.cacheKey();
+    EXPECT_EQ(face.At(QSize(249, 345), 2.0).cacheKey(), rendered);
+    EXPECT_EQ(face.At(QSize(249, 345), 1.0).size(), QSize(249, 345));
 }
 
 } // namespace
