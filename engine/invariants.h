@@ -1,0 +1,97 @@
+// What must hold of the keypad engine after every key, as checks that return
+// a description of the first thing found broken. The property test and the
+// fuzzer press keys through Press() and run these after each one; a failure
+// message names the field and the text or value that broke the rule.
+// Standard C++ only, like the rest of the engine.
+#pragma once
+
+#include "engine/keys.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace calc {
+
+// The state of an engine that has been reset at least once:
+// - EntryState holds one of the five tokens, PendingOperator one of the
+//   seven symbols; FractionEntry is 0 or -1; OperandCount is not negative;
+// - with nothing keyed since the reset (EntryState "NESSUNO"), or no
+//   operator pending (" "), no operand has been taken;
+// - the readout text is a number text (of any size, even beyond the double
+//   range) or a lone minus sign;
+// - the memory text is a whole number in the 32-bit range, exactly as
+//   FormatWhole writes it;
+// - an operand held as text is a number the engine can read, one held as a
+//   double is finite; CapturedReadout is empty or a readout text.
+[[nodiscard]] std::optional<std::string> CheckInvariants(const KeypadEngine& engine);
+
+// What one key may have done, given the fields before it, the key, its
+// outcome and how many warnings it showed (the engine holds the fields after
+// it):
+// - a refused key changed nothing at all and showed nothing;
+// - a key warned exactly when it showed one warning, and only an operator
+//   key can;
+// - each key changed only the fields it works on (a digit or the decimal
+//   point only the readout, EntryState and FractionEntry; a memory key never
+//   the calculation; an operator key never the memory) and left what it
+//   always leaves (EntryState "NUM" after a digit, the fresh state after C,
+//   the exact 32-bit sum in the memory after M+ or M-, ...).
+[[nodiscard]] std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const KeypadFields& before,
+                                                        Key key, KeyOutcome outcome, std::size_t warningsShown);
+
+// One engine, reset at construction, whose every key is checked: the
+// property test and the fuzzer press keys through it. Warnings are counted,
+// never shown; the keys pressed are kept for the failure message.
+class CheckedKeypad {
+public:
+    // `numbers` must outlive the keypad.
+    explicit CheckedKeypad(const NumberText& numbers);
+    CheckedKeypad(const CheckedKeypad&) = delete;
+    CheckedKeypad& operator=(const CheckedKeypad&) = delete;
+
+    // Presses the key, then runs CheckKeyEffect and CheckInvariants; returns
+    // the first broken rule.
+    [[nodiscard]] std::optional<std::string> Press(Key key);
+
+    [[nodiscard]] const KeypadEngine& Engine() const { return engine_; }
+    [[nodiscard]] const std::vector<Key>& KeysPressed() const { return keys_; }
+    [[nodiscard]] std::size_t WarningsShown() const { return warnings_.shown; }
+    [[nodiscard]] KeyOutcome LastOutcome() const { return lastOutcome_; }
+
+private:
+    class CountingWarnings final : public WarningService {
+    public:
+        void ShowWarning(std::string_view, std::string_view) override { ++shown; }
+        std::size_t shown = 0;
+    };
+    CountingWarnings warnings_;
+    KeypadEngine engine_;
+    std::vector<Key> keys_;
+    KeyOutcome lastOutcome_ = KeyOutcome::Done;
+};
+
+// Presses the keys on a fresh CheckedKeypad; returns how many were pressed
+// when a rule broke (the failing key included) and the rule, or nullopt.
+struct BrokenRule {
+    std::size_t keysPressed = 0;
+    std::string rule;
+};
+[[nodiscard]] std::optional<BrokenRule> FirstBrokenRule(const NumberText& numbers, std::span<const Key> keys);
+
+// A shorter sequence that still breaks a rule, from keys that break one:
+// cut after the failing key, then blocks of keys and single keys left out
+// wherever the rest still fails. Replays at most `maxReplays` sequences.
+[[nodiscard]] std::vector<Key> ShrinkFailingKeys(const NumberText& numbers, std::vector<Key> keys,
+                                                 std::size_t maxReplays = 20000);
+
+// The keys as space-separated tokens, ready for keypad-replay.
+[[nodiscard]] std::string KeyTokens(std::span<const Key> keys);
+
+// A field's value in words, for failure messages: "empty", "integer 0",
+// "text '12,'", "double 15".
+[[nodiscard]] std::string Describe(const TaggedValue& value);
+
+} // namespace calc
