@@ -42,6 +42,8 @@ Calculator::Calculator(WarningService* warnings)
 void Calculator::BuildControls()
 {
     // Bottom of the stack first: each control created lies over those before.
+    FacePicture* face = nullptr;
+    Hotspot* offKey = nullptr;
     for (auto it = kControls.rbegin(); it != kControls.rend(); ++it) {
         const ControlDef& control = *it;
         QWidget* widget = nullptr;
@@ -54,9 +56,9 @@ void Calculator::BuildControls()
             break;
         }
         case ControlKind::OffKey: {
-            auto* off = new Hotspot(this, QStringLiteral(":/calcolatrice/off.svg"));
-            connect(off, &QAbstractButton::clicked, this, &Calculator::EndProgram);
-            widget = off;
+            offKey = new Hotspot(this, QStringLiteral(":/calcolatrice/off.svg"));
+            connect(offKey, &QAbstractButton::clicked, this, &Calculator::EndProgram);
+            widget = offKey;
             break;
         }
         case ControlKind::Readout:
@@ -64,7 +66,8 @@ void Calculator::BuildControls()
             widget = readout_;
             break;
         case ControlKind::Face:
-            widget = new FacePicture(this);
+            face = new FacePicture(this);
+            widget = face;
             break;
         case ControlKind::MemoryLabel:
             memoryLabel_ = new QLabel(this);
@@ -76,6 +79,12 @@ void Calculator::BuildControls()
         if (!control.accessibleName.empty())
             widget->setAccessibleName(FromUtf8(control.accessibleName));
     }
+    // The pictures are drawn on worker threads while the rest of the window
+    // is set up; their first paint then only waits for what is left of it.
+    if (face != nullptr)
+        face->Prepare();
+    if (offKey != nullptr)
+        offKey->Prepare();
 }
 
 void Calculator::PlaceOnScreen()

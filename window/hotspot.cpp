@@ -11,6 +11,12 @@ Hotspot::Hotspot(QWidget* parent, const QString& pictureResource) : QAbstractBut
         picture_.emplace(pictureResource);
 }
 
+void Hotspot::Prepare()
+{
+    if (picture_)
+        picture_->Prepare(size(), devicePixelRatioF());
+}
+
 void Hotspot::paintEvent(QPaintEvent*)
 {
     if (!picture_)

@@ -15,6 +15,9 @@ class Hotspot final : public QAbstractButton {
 public:
     explicit Hotspot(QWidget* parent, const QString& pictureResource = {});
 
+    // Starts rendering its picture, if it has one, ahead of the first paint.
+    void Prepare();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
