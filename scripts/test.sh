@@ -8,3 +8,6 @@ build=${CALC_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_WERROR=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, then a
+# bounded fuzzing run of the engine.
+scripts/sanitize-and-fuzz.sh
