@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWindow>
 
 namespace calc {
@@ -30,7 +31,6 @@ Calculator::Calculator(WarningService* warnings)
     // No frame, no title bar; a tool window stays out of the taskbar.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_QuitOnClose);
-    setWindowIcon(QIcon(QStringLiteral(":/calcolatrice/icon.svg")));
     setFixedSize(TwipsToPixels(kWindowTwips).size());
 
     BuildControls();
@@ -67,6 +67,7 @@ void Calculator::BuildControls()
             break;
         case ControlKind::Face:
             face = new FacePicture(this);
+            face_ = face;
             widget = face;
             break;
         case ControlKind::MemoryLabel:
@@ -81,11 +82,27 @@ void Calculator::BuildControls()
     }
     // The pictures are drawn on worker threads while the rest of the window
     // is set up; their first paint then only waits for what is left of it.
-    if (face != nullptr)
+    if (face != nullptr) {
         face->Prepare();
+        face->installEventFilter(this);
+    }
     if (offKey != nullptr)
         offKey->Prepare();
 }
+
+// The window icon is set once the first frame is on the screen: the window
+// system has no use for it before, and rendering it in its several sizes
+// would only delay that frame.
+bool Calculator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == face_ && event->type() == QEvent::Paint) {
+        face_->removeEventFilter(this);
+        QTimer::singleShot(0, this, &Calculator::SetWindowIcon);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Calculator::SetWindowIcon() { setWindowIcon(QIcon(QStringLiteral(":/calcolatrice/icon.svg"))); }
 
 void Calculator::PlaceOnScreen()
 {

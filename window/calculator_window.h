@@ -33,9 +33,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
+    void SetWindowIcon();
     void PlaceOnScreen();
     void MirrorTexts();
     static void EndProgram();
@@ -45,6 +47,7 @@ private:
     KeypadEngine engine_;
     ReadoutLabel* readout_ = nullptr;
     QLabel* memoryLabel_ = nullptr;
+    QWidget* face_ = nullptr;
 
     // Dragging the bare face moves the window.
     QPoint pressGlobal_;
