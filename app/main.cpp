@@ -12,8 +12,9 @@ namespace {
 // Loading the font configuration (fontconfig's FcInit: parsing its XML files
 // and caches) is the largest single step before the first frame, and Qt does
 // it only when the display's font is first measured. Started on a thread of
-// its own right away, it overlaps the start of the application instead;
-// when Qt comes to it, fontconfig hands it the configuration already loaded.
+// its own right away, it overlaps the start of the application instead, and
+// is waited for before the window (and so Qt's font database) is built: Qt
+// then finds the configuration loaded rather than loading a second one.
 // Fontconfig is in the process as a library of Qt's; found by name, so the
 // program needs no link of its own to it.
 std::thread LoadFontConfigurationAhead()
@@ -38,9 +39,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("calcolatrice"));
     QApplication::setApplicationDisplayName(QStringLiteral("Calcolatrice"));
     QGuiApplication::setDesktopFileName(QStringLiteral("it.calcolatrice.Calcolatrice"));
-    calc::Calculator calculator;
-    calculator.show();
     if (fontConfiguration.joinable())
         fontConfiguration.join();
+    calc::Calculator calculator;
+    calculator.show();
     return QApplication::exec();
 }
