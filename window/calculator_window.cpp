@@ -80,14 +80,20 @@ void Calculator::BuildControls()
         if (!control.accessibleName.empty())
             widget->setAccessibleName(FromUtf8(control.accessibleName));
     }
-    // The pictures are drawn on worker threads while the rest of the window
+    // The pictures are drawn on a worker thread while the rest of the window
     // is set up; their first paint then only waits for what is left of it.
+    // One thread for both: they are lettered in the same typeface, which is
+    // then loaded once.
+    std::vector<SvgPicture::Order> pictures;
     if (face != nullptr) {
-        face->Prepare();
+        pictures.push_back(face->PictureOrder());
         face->installEventFilter(this);
     }
-    if (offKey != nullptr)
-        offKey->Prepare();
+    if (offKey != nullptr) {
+        if (auto order = offKey->PictureOrder())
+            pictures.push_back(*order);
+    }
+    SvgPicture::Prepare(pictures);
 }
 
 // The window icon is set once the first frame is on the screen: the window

@@ -11,10 +11,11 @@ Hotspot::Hotspot(QWidget* parent, const QString& pictureResource) : QAbstractBut
         picture_.emplace(pictureResource);
 }
 
-void Hotspot::Prepare()
+std::optional<SvgPicture::Order> Hotspot::PictureOrder()
 {
-    if (picture_)
-        picture_->Prepare(size(), devicePixelRatioF());
+    if (!picture_)
+        return std::nullopt;
+    return SvgPicture::Order{&*picture_, size(), devicePixelRatioF()};
 }
 
 void Hotspot::paintEvent(QPaintEvent*)

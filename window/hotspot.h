@@ -15,8 +15,8 @@ class Hotspot final : public QAbstractButton {
 public:
     explicit Hotspot(QWidget* parent, const QString& pictureResource = {});
 
-    // Starts rendering its picture, if it has one, ahead of the first paint.
-    void Prepare();
+    // Its picture, if it has one, to render ahead of the first paint.
+    [[nodiscard]] std::optional<SvgPicture::Order> PictureOrder();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

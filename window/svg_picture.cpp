@@ -7,11 +7,7 @@
 
 namespace calc {
 
-SvgPicture::~SvgPicture()
-{
-    if (prepared_.valid())
-        prepared_.wait();
-}
+SvgPicture::~SvgPicture() = default;
 
 // Drawn into an image, which any thread may paint on; the pixels are those a
 // pixmap of the raster engine gets, as it is an image of the same format.
@@ -27,14 +23,40 @@ QImage SvgPicture::Render(const QString& resource, QSize size, qreal devicePixel
     return image;
 }
 
-void SvgPicture::Prepare(QSize size, qreal devicePixelRatio)
+void SvgPicture::Prepare(const std::vector<Order>& orders)
 {
-    if (prepared_.valid() || size.isEmpty())
+    struct Job {
+        std::promise<QImage> promise;
+        QString resource;
+        QSize size;
+        qreal devicePixelRatio;
+    };
+    std::vector<Job> jobs;
+    std::vector<std::pair<SvgPicture*, std::future<QImage>>> futures;
+    for (const Order& order : orders) {
+        if (order.picture->prepared_.valid() || order.size.isEmpty())
+            continue;
+        Job& job = jobs.emplace_back(Job{{}, order.picture->resource_, order.size, order.devicePixelRatio});
+        futures.emplace_back(order.picture, job.promise.get_future());
+    }
+    if (jobs.empty())
         return;
+    std::shared_ptr<std::thread> worker;
     try {
-        prepared_ = std::async(std::launch::async, &SvgPicture::Render, resource_, size, devicePixelRatio);
+        worker.reset(new std::thread([jobs = std::move(jobs)]() mutable {
+                         for (Job& job : jobs)
+                             job.promise.set_value(Render(job.resource, job.size, job.devicePixelRatio));
+                     }),
+                     [](std::thread* thread) {
+                         thread->join();
+                         delete thread;
+                     });
     } catch (const std::system_error&) {
-        // No thread to be had: At() renders it when it is needed.
+        return; // no thread to be had: At() renders each when it is needed
+    }
+    for (auto& [picture, future] : futures) {
+        picture->prepared_ = std::move(future);
+        picture->worker_ = worker;
     }
 }
 
@@ -43,6 +65,7 @@ const QPixmap& SvgPicture::At(QSize size, qreal devicePixelRatio)
     if (pixmap_.deviceIndependentSize().toSize() == size && pixmap_.devicePixelRatio() == devicePixelRatio)
         return pixmap_;
     QImage image = prepared_.valid() ? prepared_.get() : QImage();
+    worker_.reset();
     if (image.deviceIndependentSize().toSize() != size || image.devicePixelRatio() != devicePixelRatio)
         image = Render(resource_, size, devicePixelRatio);
     pixmap_ = QPixmap::fromImage(std::move(image));
@@ -54,7 +77,7 @@ FacePicture::FacePicture(QWidget* parent) : QWidget(parent), picture_(QStringLit
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void FacePicture::Prepare() { picture_.Prepare(size(), devicePixelRatioF()); }
+SvgPicture::Order FacePicture::PictureOrder() { return {&picture_, size(), devicePixelRatioF()}; }
 
 void FacePicture::paintEvent(QPaintEvent*)
 {

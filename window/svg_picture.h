@@ -2,7 +2,8 @@
 // size and device pixel ratio and kept as a pixmap, so painting only blits.
 // The rendering can be started ahead on a worker thread (Prepare), so that
 // parsing and drawing the SVG overlap the rest of the window's start-up
-// instead of delaying its first frame.
+// instead of delaying its first frame; pictures prepared together are drawn
+// one after the other on one thread, sharing its font cache.
 // FacePicture is the picture of the whole calculator (it takes no clicks:
 // they fall through to the window, which moves when the face is dragged).
 #pragma once
@@ -13,6 +14,9 @@
 #include <QWidget>
 
 #include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace calc {
 
@@ -23,9 +27,17 @@ public:
     SvgPicture& operator=(const SvgPicture&) = delete;
     ~SvgPicture();
 
-    // Starts rendering at this logical size and pixel ratio on a worker
-    // thread; At() takes that rendering when it asks for the same.
-    void Prepare(QSize size, qreal devicePixelRatio);
+    // A picture to render ahead, at this logical size and pixel ratio.
+    struct Order {
+        SvgPicture* picture;
+        QSize size;
+        qreal devicePixelRatio;
+    };
+
+    // Starts rendering these pictures, in this order, on one worker thread;
+    // At() takes a picture's rendering when it asks for the same size and
+    // ratio.
+    static void Prepare(const std::vector<Order>& orders);
 
     // The rendering at this logical size and pixel ratio; redrawn only when
     // either changes.
@@ -37,14 +49,17 @@ private:
     QString resource_;
     QPixmap pixmap_;
     std::future<QImage> prepared_;
+    // The thread rendering ahead, shared by the pictures it renders; the
+    // last of them to go joins it.
+    std::shared_ptr<std::thread> worker_;
 };
 
 class FacePicture final : public QWidget {
 public:
     explicit FacePicture(QWidget* parent);
 
-    // Starts rendering the face for the current size ahead of the first paint.
-    void Prepare();
+    // The face to render ahead of the first paint, at the current size.
+    [[nodiscard]] SvgPicture::Order PictureOrder();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
