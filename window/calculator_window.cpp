@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
@@ -108,7 +109,14 @@ bool Calculator::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Calculator::SetWindowIcon() { setWindowIcon(QIcon(QStringLiteral(":/calcolatrice/icon.svg"))); }
+void Calculator::SetWindowIcon()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/calcolatrice/icon.svg")));
+    // The SVG icon engine keeps the sizes it has just rendered for the window
+    // system in Qt's pixmap cache, which then wakes the program 30 s later to
+    // age them out. Nothing draws them again: they are let go now.
+    QPixmapCache::clear();
+}
 
 void Calculator::PlaceOnScreen()
 {
