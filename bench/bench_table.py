@@ -27,11 +27,11 @@ def main():
     startup_path, latency_path, engine_path, idle_seconds = sys.argv[1:5]
     startup = {}
     order = []
-    for name, runs, frame, low, high, rss, idle_cpu, wakeups, repaints, settled in read_tsv(startup_path):
+    for name, runs, frame, low, high, rss, idle_cpu, wakeups, repaints, settled, cpu, threads in read_tsv(startup_path):
         order.append(name)
         startup[name] = dict(runs=int(runs), frame=float(frame), low=float(low), high=float(high),
                              rss=float(rss) / 1024, idle_cpu=idle_cpu, wakeups=wakeups, repaints=repaints,
-                             settled=settled == "1")
+                             settled=settled == "1", cpu=float(cpu), threads=threads)
     latency = {row[0]: dict(clicks=int(row[1]), median=float(row[2]), p99=float(row[3]), max=float(row[4]))
                for row in read_tsv(latency_path)}
     with open(engine_path, encoding="utf-8") as f:
@@ -56,6 +56,10 @@ def main():
         s = startup[name]
         row(f"first frame, {name}", f"{frame(s)} = {s['frame'] / calc['frame']:.2f} x {CALC}",
             f"slower than {CALC}", s["frame"] > calc["frame"])
+    row(f"CPU time to start, {CALC}", f"{calc['cpu']:.1f} ms (all threads)")
+    for name in [FLOOR] + peers:
+        s = startup[name]
+        row(f"CPU time to start, {name}", f"{s['cpu']:.1f} ms = {s['cpu'] / calc['cpu']:.2f} x {CALC}")
     row(f"RSS once shown, {CALC}", f"{calc['rss']:.1f} MiB")
     row("RSS once shown, bare Qt window (floor)",
         f"{floor['rss']:.1f} MiB; {CALC} = {calc['rss'] / floor['rss']:.2f} x floor",
@@ -63,15 +67,19 @@ def main():
     for name in peers:
         s = startup[name]
         row(f"RSS once shown, {name}", f"{s['rss']:.1f} MiB = {s['rss'] / calc['rss']:.2f} x {CALC}")
-    idle_ok = calc["idle_cpu"] != "-" and float(calc["idle_cpu"]) == 0 and calc["repaints"] == "0"
-    row(f"CPU while idle {idle_seconds} s, {CALC}",
-        f"{float(calc['idle_cpu']):.0f} ms, {calc['wakeups']} wake-ups, {calc['repaints']} repaints"
-        if calc["idle_cpu"] != "-" else "not measured", "none", idle_ok)
+    def idle(s):
+        return (f"{float(s['idle_cpu']):.0f} ms CPU, {s['wakeups']} wake-ups, {s['repaints']} repaints, "
+                f"threads {s['threads']}")
+
+    before, _, after = calc["threads"].partition("->")
+    idle_ok = (calc["idle_cpu"] != "-" and float(calc["idle_cpu"]) == 0 and calc["wakeups"] == "0"
+               and calc["repaints"] == "0" and before == after)
+    row(f"idle {idle_seconds} s after the first frame, {CALC}",
+        idle(calc) if calc["idle_cpu"] != "-" else "not measured", "none", idle_ok)
     for name in [FLOOR] + peers:
         s = startup[name]
         if s["idle_cpu"] != "-":
-            row(f"CPU while idle {idle_seconds} s, {name}",
-                f"{float(s['idle_cpu']):.0f} ms, {s['wakeups']} wake-ups, {s['repaints']} repaints")
+            row(f"idle {idle_seconds} s after the first frame, {name}", idle(s))
     for series, label in (("mixed session", "mixed session"),
                           ("1,000-digit display: digit", "1,000-digit display, digit key"),
                           ("1,000-digit display: + (refused)", "1,000-digit display, + key (refused)")):

@@ -6,7 +6,8 @@
 //
 // It prints a markdown table; --tsv also writes one line per program (name,
 // runs, first frame median, lower and upper quartile in ms, RSS median in
-// KiB, idle CPU in ms, wake-ups, repaints, all settled 1/0) for scripts.
+// KiB, idle CPU in ms, wake-ups, repaints, all settled 1/0, start-up CPU
+// median in ms, threads at the start and end of the idle spell) for scripts.
 // The first program is the reference: every figure is also printed as a ratio
 // to it. The runs of the programs alternate (one run of each, then the next
 // round), after one unmeasured warm-up run each.
@@ -25,8 +26,13 @@
 // its first read-back that is not of one colour, and marked with '*'.
 //   RSS         = resident memory (VmRSS) of the process and its children
 //                 once the picture has settled.
-//   idle        = CPU time (utime + stime, all threads, children included) and
-//                 wake-ups (context switches) over the idle seconds that
+//   start-up CPU = CPU time (user + system, all threads) the process used in
+//                 its whole life, from wait4() once it has been ended right
+//                 after settling: the cost of starting, whatever the load.
+//   idle        = CPU time (utime + stime, all threads, children included),
+//                 wake-ups (context switches of the threads alive throughout,
+//                 with the number of threads at its start and end) and
+//                 repaints (DAMAGE reports) over the idle seconds that
 //                 follow, untouched; measured on the last round only.
 // Then the process is ended (SIGTERM, then SIGKILL) before the next run.
 #include <X11/Xlib.h>
@@ -45,11 +51,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -72,8 +80,10 @@ struct Sample {
     double firstFrameMs = 0;
     bool settled = false;
     double rssKiB = 0;
+    double cpuMs = 0; // in its whole life: start-up, plus an idle spell when measured
     std::optional<double> idleCpuMs;
     std::optional<long> idleWakeups;
+    std::string idleThreads; // threads at the start and at the end of the idle spell
     std::optional<long> idleRepaints;
 };
 
@@ -135,8 +145,29 @@ double RssKiB(pid_t root)
 
 struct CpuUse {
     double cpuMs = 0;
-    long switches = 0;
+    std::map<std::string, long> switches; // by "pid/tid"
 };
+
+// Context switches of the threads present at both times, and how many
+// threads there were then (a thread that ends takes its count with it).
+struct Wakeups {
+    long switches = 0;
+    std::size_t threadsBefore = 0;
+    std::size_t threadsAfter = 0;
+};
+
+Wakeups WakeupsBetween(const CpuUse& before, const CpuUse& after)
+{
+    Wakeups w{0, before.switches.size(), after.switches.size()};
+    for (const auto& [task, count] : after.switches) {
+        if (const auto it = before.switches.find(task); it != before.switches.end()) {
+            w.switches += count - it->second;
+            if (count != it->second && std::getenv("STARTUP_BENCH_VERBOSE") != nullptr)
+                std::fprintf(stderr, "  idle: %ld context switches in %s\n", count - it->second, task.c_str());
+        }
+    }
+    return w;
+}
 
 CpuUse CpuOf(pid_t root)
 {
@@ -162,8 +193,8 @@ CpuUse CpuOf(pid_t root)
                 if (entry->d_name[0] == '.')
                     continue;
                 const std::string task = std::string("/task/") + entry->d_name;
-                use.switches += StatusField(pid, task, "voluntary_ctxt_switches") +
-                                StatusField(pid, task, "nonvoluntary_ctxt_switches");
+                use.switches[std::to_string(pid) + task] = StatusField(pid, task, "voluntary_ctxt_switches") +
+                                                           StatusField(pid, task, "nonvoluntary_ctxt_switches");
             }
             closedir(dir);
         }
@@ -270,16 +301,24 @@ void Drain(Display* dpy)
     }
 }
 
-void EndProcess(pid_t pid)
+// Ends the process; returns the CPU time (user + system, all its threads and
+// waited-for children) it used in its whole life, in ms.
+double EndProcess(pid_t pid)
 {
     kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    rusage usage{};
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = wait4(pid, nullptr, WNOHANG, &usage) == pid;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        wait4(pid, nullptr, 0, &usage);
+    }
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 class Probe {
@@ -314,7 +353,9 @@ public:
             return std::nullopt;
         }
         auto sample = Follow(pid, start, idleSeconds);
-        EndProcess(pid);
+        const double cpuMs = EndProcess(pid);
+        if (sample)
+            sample->cpuMs = cpuMs;
         XSelectInput(dpy_, root, NoEventMask);
         Drain(dpy_);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -416,7 +457,9 @@ private:
             }
             const CpuUse after = CpuOf(pid);
             sample.idleCpuMs = after.cpuMs - before.cpuMs;
-            sample.idleWakeups = after.switches - before.switches;
+            const Wakeups wakeups = WakeupsBetween(before, after);
+            sample.idleWakeups = wakeups.switches;
+            sample.idleThreads = std::to_string(wakeups.threadsBefore) + "->" + std::to_string(wakeups.threadsAfter);
             sample.idleRepaints = repaints;
         }
         XDamageDestroy(dpy_, damage);
@@ -543,50 +586,52 @@ int main(int argc, char** argv)
     }
 
     struct Row {
-        double frame, frameLow, frameHigh, rss;
+        double frame, frameLow, frameHigh, rss, cpu;
         bool allSettled;
         std::size_t count;
         std::optional<Sample> idle;
     };
     std::vector<Row> rows;
     for (const auto& list : samples) {
-        std::vector<double> frames, rss;
+        std::vector<double> frames, rss, cpu;
         bool allSettled = true;
         std::optional<Sample> idle;
         for (const auto& s : list) {
             frames.push_back(s.firstFrameMs);
             rss.push_back(s.rssKiB);
+            if (!s.idleCpuMs)
+                cpu.push_back(s.cpuMs);
             allSettled = allSettled && s.settled;
             if (s.idleCpuMs)
                 idle = s;
         }
         rows.push_back({Quantile(frames, 0.5), Quantile(frames, 0.25), Quantile(frames, 0.75), Quantile(rss, 0.5),
-                        allSettled, list.size(), idle});
+                        Quantile(cpu, 0.5), allSettled, list.size(), idle});
     }
     if (rows[0].count == 0) {
         std::fprintf(stderr, "the reference program never showed a window\n");
         return 1;
     }
     std::printf("| program | runs | first frame (ms), median | quartiles | x %s | RSS (MiB), median | x %s | "
-                "idle %d s: CPU (ms) | wake-ups | repaints |\n",
+                "start-up CPU (ms), median | idle %d s: CPU (ms) | wake-ups | repaints |\n",
                 programs[0].name.c_str(), programs[0].name.c_str(), idleSeconds);
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (std::size_t p = 0; p < programs.size(); ++p) {
         const Row& row = rows[p];
         if (row.count == 0) {
-            std::printf("| %s | 0 | - | - | - | - | - | - | - | - |\n", programs[p].name.c_str());
+            std::printf("| %s | 0 | - | - | - | - | - | - | - | - | - |\n", programs[p].name.c_str());
             continue;
         }
         std::string idleCpu = "-", wakeups = "-", repaints = "-";
         if (row.idle) {
             idleCpu = std::to_string(static_cast<long>(*row.idle->idleCpuMs + 0.5));
-            wakeups = std::to_string(*row.idle->idleWakeups);
+            wakeups = std::to_string(*row.idle->idleWakeups) + " (threads " + row.idle->idleThreads + ")";
             repaints = std::to_string(*row.idle->idleRepaints);
         }
-        std::printf("| %s | %zu | %.1f%s | %.1f-%.1f | %.2f | %.1f | %.2f | %s | %s | %s |\n",
+        std::printf("| %s | %zu | %.1f%s | %.1f-%.1f | %.2f | %.1f | %.2f | %.1f | %s | %s | %s |\n",
                     programs[p].name.c_str(), row.count, row.frame, row.allSettled ? "" : "*", row.frameLow,
-                    row.frameHigh, row.frame / rows[0].frame,
-                    row.rss / 1024.0, row.rss / rows[0].rss, idleCpu.c_str(), wakeups.c_str(), repaints.c_str());
+                    row.frameHigh, row.frame / rows[0].frame, row.rss / 1024.0, row.rss / rows[0].rss, row.cpu,
+                    idleCpu.c_str(), wakeups.c_str(), repaints.c_str());
     }
     if (!tsvPath.empty()) {
         std::FILE* tsv = std::fopen(tsvPath.c_str(), "w");
@@ -596,11 +641,12 @@ int main(int argc, char** argv)
         }
         for (std::size_t p = 0; p < programs.size(); ++p) {
             const Row& row = rows[p];
-            std::fprintf(tsv, "%s\t%zu\t%.2f\t%.2f\t%.2f\t%.0f\t%s\t%s\t%s\t%d\n", programs[p].name.c_str(),
+            std::fprintf(tsv, "%s\t%zu\t%.2f\t%.2f\t%.2f\t%.0f\t%s\t%s\t%s\t%d\t%.2f\t%s\n", programs[p].name.c_str(),
                          row.count, row.frame, row.frameLow, row.frameHigh, row.rss,
                          row.idle ? std::to_string(*row.idle->idleCpuMs).c_str() : "-",
                          row.idle ? std::to_string(*row.idle->idleWakeups).c_str() : "-",
-                         row.idle ? std::to_string(*row.idle->idleRepaints).c_str() : "-", row.allSettled ? 1 : 0);
+                         row.idle ? std::to_string(*row.idle->idleRepaints).c_str() : "-", row.allSettled ? 1 : 0, row.cpu,
+                         row.idle ? row.idle->idleThreads.c_str() : "-");
         }
         std::fclose(tsv);
     }
