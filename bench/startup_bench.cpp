@@ -22,8 +22,9 @@
 //                 read-back showing the settled picture (never a window of one
 //                 colour). A read-back happens after the change, so this is
 //                 at worst late by one read-back, never early.
-// A window still changing at the time-out (a blinking cursor) is measured to
-// its first read-back that is not of one colour, and marked with '*'.
+// A window still changing 4 s after it was first drawn (a blinking cursor)
+// is measured to its first read-back that is not of one colour, and marked
+// with '*'.
 //   RSS         = resident memory (VmRSS) of the process and its children
 //                 once the picture has settled.
 //   start-up CPU = CPU time (user + system, all threads) the process used in
@@ -321,6 +322,8 @@ double EndProcess(pid_t pid)
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+constexpr auto kGiveUpSettling = std::chrono::seconds(4);
+
 class Probe {
 public:
     Probe(Display* dpy, int damageEvent, int settleMs, int timeoutS)
@@ -399,16 +402,21 @@ private:
         readBack();
         auto lastChange = Clock::now();
         bool settled = false;
+        std::optional<Clock::time_point> drawnAt;
         while (true) {
             const bool drawn = !seen.empty() && !seen.back().uniform;
+            if (drawn && !drawnAt)
+                drawnAt = Clock::now();
             const auto settleAt = lastChange + std::chrono::milliseconds(settleMs_);
             if (drawn && Clock::now() >= settleAt) {
                 settled = true;
                 break;
             }
-            if (Clock::now() >= deadline)
+            // A window that keeps changing (a blinking cursor) is given up
+            // on a few seconds after it was first drawn.
+            if (Clock::now() >= deadline || (drawnAt && Clock::now() >= *drawnAt + kGiveUpSettling))
                 break;
-            if (!NextEvent(dpy_, event, drawn ? std::min(settleAt, deadline) : deadline))
+            if (!NextEvent(dpy_, event, drawn ? std::min({settleAt, deadline, *drawnAt + kGiveUpSettling}) : deadline))
                 continue;
             if (event.type == damageEvent_ + XDamageNotify) {
                 readBack();
