@@ -1,5 +1,6 @@
 #include "calculator_window.h"
 
+#include "window/accessibility.h"
 #include "window/hotspot.h"
 #include "window/key_table.h"
 #include "window/readout_label.h"
@@ -27,6 +28,7 @@ QString FromUtf8(std::string_view text)
 Calculator::Calculator(WarningService* warnings)
     : warningBox_(this), engine_(numbers_, warnings != nullptr ? *warnings : warningBox_)
 {
+    InstallAccessibility();
     setObjectName(QStringLiteral("Calculator"));
     setWindowTitle(QStringLiteral("Calcolatrice"));
     // No frame, no title bar; a tool window stays out of the taskbar.
@@ -72,7 +74,10 @@ void Calculator::BuildControls()
             widget = face;
             break;
         case ControlKind::MemoryLabel:
+            // Under the face it is never seen; hidden as well, so that no
+            // screen reader announces the memory that no one else can see.
             memoryLabel_ = new QLabel(this);
+            memoryLabel_->hide();
             widget = memoryLabel_;
             break;
         }

@@ -1,7 +1,6 @@
 #include "readout_label.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -13,37 +12,10 @@ namespace {
 constexpr int kBorder = 1;  // the fixed single border
 constexpr int kPadding = 2; // between the border and the figures
 
-// The display reads as static text whose name is the number shown.
-class ReadoutAccessible final : public QAccessibleWidget {
-public:
-    explicit ReadoutAccessible(ReadoutLabel* readout) : QAccessibleWidget(readout, QAccessible::StaticText) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        const auto* readout = static_cast<const ReadoutLabel*>(widget());
-        switch (t) {
-        case QAccessible::Name:
-        case QAccessible::Value: return readout->text();
-        case QAccessible::Description: return QStringLiteral("display");
-        default: return QAccessibleWidget::text(t);
-        }
-    }
-};
-
-QAccessibleInterface* ReadoutAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* readout = dynamic_cast<ReadoutLabel*>(object))
-        return new ReadoutAccessible(readout);
-    return nullptr;
-}
-
 } // namespace
 
 ReadoutLabel::ReadoutLabel(QWidget* parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(ReadoutAccessibleFactory), true);
-    (void)factoryInstalled;
-
     setAttribute(Qt::WA_OpaquePaintEvent);
     // An LCD face first; DSEG14 Classic has every character a readout shows
     // (digits, ',', '-', 'E', '+'); a monospaced face as the last resort.

@@ -229,6 +229,12 @@ TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)
         ++buttons;
     }
     EXPECT_EQ(buttons, 24);
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), "Calcolatrice");
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(window->findChild<QLabel*>(QStringLiteral("Label1")))
+                    ->state()
+                    .invisible); // the memory is no one's to hear either
     Click(u"number1");
     Click(u"number5");
     QAccessibleInterface* display =
