@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -15,15 +14,6 @@ public:
     void ShowWarning(std::string_view, std::string_view) override {}
 };
 
-std::vector<calc::Key> Keys(const std::string& tokens)
-{
-    std::vector<calc::Key> keys;
-    std::istringstream in(tokens);
-    for (std::string token; in >> token;)
-        keys.push_back(*calc::KeyFromToken(token));
-    return keys;
-}
-
 // One pass of an ordinary working session; it ends with C, so it can repeat.
 const std::string kSession =
     "1 2 3 . 4 5 + 6 7 8 X 9 . 1 - 2 / 3 = M+ 5 0 % = X 1 . 5 = "
@@ -32,7 +22,7 @@ const std::string kSession =
 
 void MixedSession(benchmark::State& state)
 {
-    const auto keys = Keys(kSession);
+    const auto keys = *calc::KeysFromTokens(kSession);
     calc::NumberText numbers;
     SilentWarnings warnings;
     calc::KeypadEngine engine(numbers, warnings);

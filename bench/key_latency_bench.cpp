@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,15 +101,6 @@ private:
     PaintWatch watch_;
 };
 
-std::vector<calc::Key> Keys(const std::string& tokens)
-{
-    std::vector<calc::Key> keys;
-    std::istringstream in(tokens);
-    for (std::string token; in >> token;)
-        keys.push_back(*calc::KeyFromToken(token));
-    return keys;
-}
-
 void Print(const char* what, std::vector<double> us, std::FILE* tsv)
 {
     std::sort(us.begin(), us.end());
@@ -151,7 +141,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Keyboard keyboard(calculator);
-    const auto session = Keys(kSession);
+    const auto session = *calc::KeysFromTokens(kSession);
 
     // Warm-up: first paints, glyph caches.
     for (const auto key : session)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace calc {
 
@@ -33,6 +34,10 @@ inline constexpr std::array<std::string_view, kKeyCount> kKeyTokens = {
 [[nodiscard]] constexpr std::string_view KeyToken(Key key) { return kKeyTokens[static_cast<std::size_t>(key)]; }
 
 [[nodiscard]] std::optional<Key> KeyFromToken(std::string_view token);
+
+// The keys of white-space separated tokens ("1 2 + 3 ="); nullopt when one
+// of them is unknown.
+[[nodiscard]] std::optional<std::vector<Key>> KeysFromTokens(std::string_view tokens);
 
 // The operator symbol of an operator key ("/", "+", "-", "X", "="); empty for
 // every other key.

@@ -239,3 +239,18 @@ TEST(Engine, NothingAssumesADecimalComma)
 
 } // namespace
 } // namespace calc::test
+
+namespace calc::test {
+namespace {
+
+TEST(KeyTokens, ParseWhiteSpaceSeparatedListsAndRejectUnknownOnes)
+{
+    EXPECT_EQ(KeysFromTokens(" 1\t+\n AC  M- "), (std::vector<Key>{Key::Digit1, Key::Plus, Key::CancelEntry, Key::MemoryMinus}));
+    EXPECT_EQ(KeysFromTokens(""), std::vector<Key>{});
+    EXPECT_FALSE(KeysFromTokens("1 x =").has_value());
+    for (std::size_t i = 0; i < kKeyCount; ++i)
+        EXPECT_EQ(KeyFromToken(kKeyTokens[i]), static_cast<Key>(i));
+}
+
+} // namespace
+} // namespace calc::test

@@ -54,11 +54,8 @@ private:
     void Add(Key key) { keys_.push_back(key); }
     void Add(std::string_view tokens)
     {
-        for (std::size_t at = 0; at < tokens.size();) {
-            const std::size_t end = std::min(tokens.find(' ', at), tokens.size());
-            Add(KeyFromToken(tokens.substr(at, end - at)).value());
-            at = end + 1;
-        }
+        const auto keys = KeysFromTokens(tokens).value();
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
     Key AnyKey() { return static_cast<Key>(Between(0, static_cast<int>(kKeyCount) - 1)); }
     Key AnyDigit() { return static_cast<Key>(Between(0, 9)); }

@@ -1,7 +1,6 @@
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace calc::test {
 
@@ -12,16 +11,14 @@ EngineRig::EngineRig(std::string separator) : numbers(std::move(separator)), eng
 
 KeyOutcome EngineRig::Press(std::string_view tokens)
 {
-    std::istringstream in{std::string(tokens)};
-    KeyOutcome last = KeyOutcome::Done;
-    for (std::string token; in >> token;) {
-        const auto key = KeyFromToken(token);
-        if (!key) {
-            ADD_FAILURE() << "unknown key token '" << token << "'";
-            return KeyOutcome::Refused;
-        }
-        last = calc::Press(engine, *key);
+    const auto keys = KeysFromTokens(tokens);
+    if (!keys) {
+        ADD_FAILURE() << "unknown key token in '" << tokens << "'";
+        return KeyOutcome::Refused;
     }
+    KeyOutcome last = KeyOutcome::Done;
+    for (const Key key : *keys)
+        last = calc::Press(engine, key);
     return last;
 }
 
