@@ -34,6 +34,6 @@ numbers in the Italian format, with a decimal comma.
 Every key has an Italian accessible name, and the display reads as a label,
 so a screen reader can work the calculator.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dseg")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dseg, fonts-dejavu-core")
 
 include(CPack)

@@ -54,7 +54,7 @@ ICON_POINTS = [((16.5, 7.0), "FFFF40"), ((9.0, 26.5), "C00000")]
 # What the package must depend on: the libraries it links (found by
 # dpkg-shlibdeps) and what it loads at run time.
 REQUIRED_DEPENDS = {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                    "libqt6svg6", "fonts-dseg"}
+                    "libqt6svg6", "fonts-dseg", "fonts-dejavu-core"}
 
 
 class Failure(Exception):
