@@ -1,8 +1,9 @@
 #include "svg_picture.h"
 
+#include "window/svg_render.h"
+
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -11,20 +12,6 @@
 namespace calc {
 
 SvgPicture::~SvgPicture() = default;
-
-// Drawn into an image, which any thread may paint on; the pixels are those a
-// pixmap of the raster engine gets, as it is an image of the same format.
-QImage SvgPicture::Render(const QString& resource, QSize size, qreal devicePixelRatio)
-{
-    QSvgRenderer renderer(resource);
-    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return image;
-}
 
 void SvgPicture::Prepare(const std::vector<Order>& orders)
 {
@@ -48,7 +35,7 @@ void SvgPicture::Prepare(const std::vector<Order>& orders)
     try {
         worker.reset(new std::thread([jobs = std::move(jobs)]() mutable {
                          for (Job& job : jobs)
-                             job.promise.set_value(Render(job.resource, job.size, job.devicePixelRatio));
+                             job.promise.set_value(LoadOrRenderSvg(job.resource, job.size, job.devicePixelRatio));
                      }),
                      [](std::thread* thread) {
                          thread->join();
@@ -70,7 +57,7 @@ const QPixmap& SvgPicture::At(QSize size, qreal devicePixelRatio)
     QImage image = prepared_.valid() ? prepared_.get() : QImage();
     worker_.reset();
     if (image.deviceIndependentSize().toSize() != size || image.devicePixelRatio() != devicePixelRatio)
-        image = Render(resource_, size, devicePixelRatio);
+        image = LoadOrRenderSvg(resource_, size, devicePixelRatio);
     pixmap_ = QPixmap::fromImage(std::move(image));
     return pixmap_;
 }

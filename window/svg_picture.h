@@ -1,9 +1,10 @@
 // A picture drawn from an SVG in the resources, rendered once for a given
 // size and device pixel ratio and kept as a pixmap, so painting only blits.
-// The rendering can be started ahead on a worker thread (Prepare), so that
-// parsing and drawing the SVG overlap the rest of the window's start-up
-// instead of delaying its first frame; pictures prepared together are drawn
-// one after the other on one thread, sharing its font cache.
+// At the sizes of their controls and pixel ratios 1 and 2 the build has
+// already drawn them (svg_render.h), and only their PNGs are read. The work
+// can be started ahead on a worker thread (Prepare), so that it overlaps the
+// rest of the window's start-up instead of delaying its first frame;
+// pictures prepared together are done one after the other on one thread.
 // FacePicture is the picture of the whole calculator (it takes no clicks:
 // they fall through to the window, which moves when the face is dragged).
 #pragma once
@@ -44,8 +45,6 @@ public:
     const QPixmap& At(QSize size, qreal devicePixelRatio);
 
 private:
-    static QImage Render(const QString& resource, QSize size, qreal devicePixelRatio);
-
     QString resource_;
     QPixmap pixmap_;
     std::future<QImage> prepared_;

@@ -5,6 +5,7 @@
 #include "window/key_table.h"
 #include "window/readout_label.h"
 #include "window/svg_picture.h"
+#include "window/svg_render.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -276,6 +277,27 @@ TEST(FacePicture, RendersAtTheDevicePixelRatio)
     const qint64 rendered = sharp.cacheKey();
     EXPECT_EQ(face.At(QSize(249, 345), 2.0).cacheKey(), rendered);
     EXPECT_EQ(face.At(QSize(249, 345), 1.0).size(), QSize(249, 345));
+}
+
+// The pictures the build draws ahead are the very pixels the window would
+// draw from the SVGs now, at the size of their controls.
+TEST(FacePicture, PicturesDrawnAheadMatchTheSvgs)
+{
+    struct Picture {
+        const char* svg;
+        const char* control;
+    };
+    for (const Picture picture : {Picture{":/calcolatrice/face.svg", "Image1"}, Picture{":/calcolatrice/off.svg", "Image2"}}) {
+        const QSize size = TwipsToPixels(Control(QString::fromLatin1(picture.control)).rect).size();
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(picture.svg) + " at " + std::to_string(ratio));
+            const QImage ahead(PrerenderedName(QString::fromLatin1(picture.svg), ratio));
+            ASSERT_FALSE(ahead.isNull());
+            const QImage now = RenderSvg(QString::fromLatin1(picture.svg), size, ratio);
+            EXPECT_EQ(ahead.convertToFormat(QImage::Format_ARGB32), now.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+    EXPECT_TRUE(PrerenderedName(QStringLiteral(":/calcolatrice/face.svg"), 1.5).isEmpty());
 }
 
 } // namespace
