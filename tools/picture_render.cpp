@@ -1,7 +1,7 @@
-// picture-render: draws one of the window's SVG pictures ahead, at the size
-// of its control in the key table and a whole pixel ratio, exactly as the
-// window would draw it:  picture-render picture.svg CONTROL ratio out.png
-// (CONTROL: the control's name in the key table, such as Image1).
+// picture-render: draws an SVG picture into a PNG at build time, exactly as
+// the window draws its pictures:  picture-render picture.svg SIZE ratio out.png
+// SIZE is a control's name in the key table (Image1: the face at the size of
+// its control) or WIDTHxHEIGHT in pixels (32x32: an icon for the theme).
 #include "window/key_table.h"
 #include "window/svg_render.h"
 
@@ -14,17 +14,22 @@
 int main(int argc, char** argv)
 {
     if (argc != 5) {
-        std::fputs("usage: picture-render picture.svg CONTROL ratio out.png\n", stderr);
+        std::fputs("usage: picture-render picture.svg SIZE ratio out.png\n", stderr);
         return 2;
     }
+    const std::string_view sizeName(argv[2]);
     QSize size;
     for (const auto& control : calc::kControls) {
-        if (control.name == std::string_view(argv[2]))
+        if (control.name == sizeName)
             size = calc::TwipsToPixels(control.rect).size();
     }
+    if (const auto x = sizeName.find('x'); size.isEmpty() && x != std::string_view::npos)
+        size = QSize(std::atoi(argv[2]), std::atoi(argv[2] + x + 1));
     const int ratio = std::atoi(argv[3]);
-    if (size.isEmpty() || ratio < 1 || ratio > 4) {
-        std::fputs("picture-render: CONTROL is a name in the key table, the ratio a whole number from 1 to 4\n", stderr);
+    if (size.isEmpty() || size.width() > 4096 || size.height() > 4096 || ratio < 1 || ratio > 4) {
+        std::fputs("picture-render: SIZE is a control of the key table or WIDTHxHEIGHT up to 4096, "
+                   "the ratio a whole number from 1 to 4\n",
+                   stderr);
         return 2;
     }
     // The lettering needs fonts, and so an application; no screen is needed.
