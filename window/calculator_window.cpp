@@ -86,10 +86,11 @@ void Calculator::BuildControls()
         if (!control.accessibleName.empty())
             widget->setAccessibleName(FromUtf8(control.accessibleName));
     }
-    // The pictures are drawn on a worker thread while the rest of the window
-    // is set up; their first paint then only waits for what is left of it.
-    // One thread for both: they are lettered in the same typeface, which is
-    // then loaded once.
+    // The pictures are made ready on a worker thread while the rest of the
+    // window is set up (read as drawn by the build, or drawn from their SVGs
+    // at other pixel ratios); their first paint then only waits for what is
+    // left of it. One thread for both: lettered in the same typeface, when
+    // they are drawn here it is loaded once.
     std::vector<SvgPicture::Order> pictures;
     if (face != nullptr) {
         pictures.push_back(face->PictureOrder());
