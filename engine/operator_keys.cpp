@@ -64,7 +64,6 @@ bool KeypadEngine::Evaluate()
 {
     f_.SecondOperand = f_.CapturedReadout;
     const auto second = f_.SecondOperand.AsDouble(numbers_);
-    const auto first = f_.FirstOperand.AsDouble(numbers_);
     if (!second)
         return false;
 
@@ -74,6 +73,7 @@ bool KeypadEngine::Evaluate()
         result = *second;
     } else if (op.Is(symbol::Plus) || op.Is(symbol::Minus) || op.Is(symbol::Times) || op.Is(symbol::Percent) ||
                op.Is(symbol::Divide)) {
+        const auto first = f_.FirstOperand.AsDouble(numbers_);
         if (!first)
             return false;
         if (op.Is(symbol::Plus))
