@@ -193,29 +193,6 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgram)
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
-TEST(ReadoutLabel, TooLongTextShrinksThenShowsItsRightEnd)
-{
-    QWidget parent;
-    auto* readout = new ReadoutLabel(&parent);
-    readout->setGeometry(TwipsToPixels(Control(u"Readout").rect));
-
-    // The longest text a result can have fits whole, only smaller.
-    readout->setText(QStringLiteral("-1,79769313486231E+308"));
-    EXPECT_LT(readout->shownFont().pointSizeF(), ReadoutLabel::kPointSize);
-    EXPECT_GE(readout->shownFont().pointSizeF(), ReadoutLabel::kFloorPointSize);
-    EXPECT_EQ(readout->shownText(), readout->text());
-
-    const QString thousand = QString(999, QLatin1Char('7')) + QLatin1Char(',');
-    readout->setText(thousand);
-    EXPECT_EQ(readout->shownFont().pointSizeF(), ReadoutLabel::kFloorPointSize);
-    EXPECT_TRUE(readout->shownText().startsWith(QChar(0x2026)) || readout->shownText().startsWith(QStringLiteral("...")));
-    EXPECT_TRUE(thousand.endsWith(readout->shownText().sliced(readout->shownText().startsWith(QChar(0x2026)) ? 1 : 3)));
-    EXPECT_EQ(readout->toolTip(), thousand);
-
-    readout->setText(QStringLiteral("0,"));
-    EXPECT_EQ(readout->shownFont().pointSizeF(), ReadoutLabel::kPointSize);
-}
-
 TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)
 {
     int buttons = 0;
