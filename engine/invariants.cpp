@@ -77,78 +77,206 @@ std::optional<std::string> FirstDifference(const KeypadFields& expected, const K
     return std::nullopt;
 }
 
-// The fields a key should have left, given those before it and after it:
-// the fields the key works on are taken from `after` (or set to what the key
-// always leaves), every other one from `before`.
-KeypadFields ExpectedAfter(const NumberText& numbers, const KeypadFields& before, const KeypadFields& after, Key key)
+// A number text with a digit other than 0 before its exponent: not zero,
+// however small.
+bool HasNonZeroDigit(std::string_view text)
 {
-    KeypadFields expected = before;
-    const auto text = [](std::string_view t) { return TaggedValue::Text(std::string(t)); };
-    const bool keying = before.EntryState.Is(token::Num);
-    if (key <= Key::Digit9) {
-        expected.Readout = after.Readout;
-        expected.EntryState = text(token::Num);
-        expected.FractionEntry = keying ? before.FractionEntry : std::int16_t{0};
-        return expected;
+    return text.substr(0, text.find_first_of("Ee")).find_first_of("123456789") != std::string_view::npos;
+}
+
+// The operand count plus one, stopping at its top.
+std::int16_t CountedOne(std::int16_t count)
+{
+    return count < std::numeric_limits<std::int16_t>::max() ? static_cast<std::int16_t>(count + 1) : count;
+}
+
+// What a key must do, worked out from the fields before it by the rules of
+// the keys alone (the number text services do the conversions, nothing of
+// the engine's own code is asked): the fields it leaves and whether it warns,
+// or the reason it must be refused.
+struct Prediction {
+    std::optional<KeypadFields> after; // nullopt: the key must be refused
+    bool warns = false;
+    std::string refusal;
+};
+
+Prediction Refusal(std::string reason) { return {std::nullopt, false, std::move(reason)}; }
+Prediction Completed(KeypadFields after, bool warns = false) { return {std::move(after), warns, {}}; }
+
+Prediction PredictDigit(const NumberText& numbers, KeypadFields f, int digit)
+{
+    const std::string separator = numbers.FormatZero(",");
+    if (!f.EntryState.Is(token::Num)) {
+        f.Readout = separator;
+        f.FractionEntry = 0;
     }
+    const char d = static_cast<char>('0' + digit);
+    if (f.FractionEntry == -1) {
+        f.Readout += d;
+    } else if (const auto at = f.Readout.find(separator); at == std::string::npos) {
+        f.Readout += d; // a recalled whole number: the separator follows the new digit
+        f.Readout += separator;
+    } else {
+        f.Readout = f.Readout.substr(0, at) + d + separator;
+    }
+    if (f.EntryState.Is(token::Neg))
+        f.Readout.insert(0, 1, '-');
+    f.EntryState = TaggedValue::Text(std::string(token::Num));
+    return Completed(std::move(f));
+}
+
+Prediction PredictDecimal(const NumberText& numbers, KeypadFields f)
+{
+    if (f.EntryState.Is(token::Neg))
+        f.Readout = numbers.FormatZero("-0,");
+    else if (!f.EntryState.Is(token::Num))
+        f.Readout = numbers.FormatZero("0,");
+    f.FractionEntry = -1;
+    f.EntryState = TaggedValue::Text(std::string(token::Num));
+    return Completed(std::move(f));
+}
+
+// An operator key with OperandCount 2: the pending operator applied to the
+// first operand and the captured readout.
+Prediction PredictEvaluation(const NumberText& numbers, KeypadFields f)
+{
+    f.SecondOperand = f.CapturedReadout;
+    const std::string secondText = f.SecondOperand.AsText(numbers);
+    const auto second = numbers.ParseDouble(secondText);
+    if (!second)
+        return Refusal("the second operand " + Quoted(secondText) + " is no number");
+    const TaggedValue& op = f.PendingOperator;
+    std::optional<double> result;
+    bool warns = false;
+    if (op.Is(symbol::Equals)) {
+        result = *second;
+    } else if (!op.Is(symbol::None)) {
+        const auto first = f.FirstOperand.AsDouble(numbers);
+        if (!first)
+            return Refusal("the first operand " + Describe(f.FirstOperand) + " is no number");
+        if (op.Is(symbol::Plus))
+            result = *first + *second;
+        else if (op.Is(symbol::Minus))
+            result = *first - *second;
+        else if (op.Is(symbol::Times) || op.Is(symbol::Percent))
+            result = *first * *second;
+        else if (*second != 0.0)
+            result = *first / *second;
+        else if (HasNonZeroDigit(secondText))
+            return Refusal("the divisor " + Quoted(secondText) + " is too small for a double but not zero");
+        else
+            warns = true; // the first operand stays
+    }
+    if (result) {
+        if (!std::isfinite(*result))
+            return Refusal("the result is beyond the double range");
+        f.FirstOperand = TaggedValue::Double(*result);
+        f.Readout = numbers.FormatDouble(*result);
+    } else {
+        f.Readout = f.FirstOperand.AsText(numbers);
+    }
+    f.OperandCount = 1;
+    return Completed(std::move(f), warns);
+}
+
+Prediction PredictOperator(const NumberText& numbers, KeypadFields f, std::string_view t)
+{
+    const auto text = [](std::string_view s) { return TaggedValue::Text(std::string(s)); };
+    if (f.Readout != "-" && !numbers.ParseDouble(f.Readout))
+        return Refusal("the readout " + Quoted(f.Readout) + " is no number an operator can take");
+    f.CapturedReadout = text(f.Readout);
+    if (f.EntryState.Is(token::Num))
+        f.OperandCount = CountedOne(f.OperandCount);
+    bool warns = false;
+    if (f.OperandCount == 0) {
+        if (t == symbol::Minus && !f.EntryState.Is(token::Neg)) {
+            if (f.Readout.empty() || f.Readout.front() != '-')
+                f.Readout.insert(0, 1, '-');
+            f.EntryState = text(token::Neg);
+        }
+    } else if (f.OperandCount == 1) {
+        if (f.Readout != "-")
+            f.FirstOperand = text(f.Readout);
+        if (t == symbol::Minus && !f.EntryState.Is(token::Num) && !f.PendingOperator.Is(symbol::Equals)) {
+            f.Readout = "-";
+            f.EntryState = text(token::Neg);
+        }
+    } else if (f.OperandCount == 2) {
+        auto evaluated = PredictEvaluation(numbers, std::move(f));
+        if (!evaluated.after)
+            return evaluated;
+        f = std::move(*evaluated.after);
+        warns = evaluated.warns;
+    }
+    if (!f.EntryState.Is(token::Neg)) {
+        f.EntryState = text(token::Op);
+        f.PendingOperator = text(t);
+    }
+    return Completed(std::move(f), warns);
+}
+
+Prediction PredictPercent(const NumberText& numbers, KeypadFields f)
+{
+    const auto value = numbers.ParseDouble(f.Readout);
+    if (!value)
+        return Refusal("the readout " + Quoted(f.Readout) + " is no number to take the hundredth of");
+    f.Readout = numbers.FormatDouble(*value / 100.0);
+    f.EntryState = TaggedValue::Text(std::string(token::Op));
+    f.PendingOperator = TaggedValue::Text(std::string(symbol::Percent));
+    f.OperandCount = CountedOne(f.OperandCount);
+    return Completed(std::move(f));
+}
+
+Prediction PredictMemoryAdd(const NumberText& numbers, KeypadFields f, std::int64_t sign)
+{
+    // Whole numbers rounded half to even from the decimal texts; the sum in
+    // 64 bits, then held to the 32-bit range.
+    const auto shown = numbers.ParseLong(f.Readout);
+    if (!shown)
+        return Refusal("the readout " + Quoted(f.Readout) + " is no number in the 32-bit range");
+    const auto memory = numbers.ParseLong(f.Memory);
+    if (!memory)
+        return Refusal("the memory " + Quoted(f.Memory) + " is no number in the 32-bit range");
+    const std::int64_t sum = std::int64_t{*memory} + sign * std::int64_t{*shown};
+    if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max())
+        return Refusal("the memory would be " + std::to_string(sum) + ", beyond the 32-bit range");
+    f.Memory = std::to_string(sum);
+    return Completed(std::move(f));
+}
+
+Prediction PredictKey(const NumberText& numbers, const KeypadFields& before, Key key)
+{
+    KeypadFields f = before;
+    if (key <= Key::Digit9)
+        return PredictDigit(numbers, std::move(f), static_cast<int>(key));
     switch (key) {
-    case Key::Decimal:
-        if (before.EntryState.Is(token::Neg))
-            expected.Readout = numbers.FormatZero("-0,");
-        else if (!keying)
-            expected.Readout = numbers.FormatZero("0,");
-        expected.EntryState = text(token::Num);
-        expected.FractionEntry = -1;
-        break;
+    case Key::Decimal: return PredictDecimal(numbers, std::move(f));
     case Key::Divide:
     case Key::Plus:
     case Key::Minus:
     case Key::Times:
-    case Key::Equals:
-        expected = after;
-        expected.CapturedReadout = TaggedValue::Text(before.Readout);
-        expected.Memory = before.Memory;
-        expected.FractionEntry = before.FractionEntry;
-        break;
-    case Key::Percent:
-        expected.Readout = after.Readout;
-        expected.EntryState = text(token::Op);
-        expected.PendingOperator = text(symbol::Percent);
-        if (before.OperandCount < std::numeric_limits<std::int16_t>::max())
-            ++expected.OperandCount;
-        break;
+    case Key::Equals: return PredictOperator(numbers, std::move(f), OperatorSymbol(key));
+    case Key::Percent: return PredictPercent(numbers, std::move(f));
     case Key::Cancel:
-        expected.Readout = numbers.FormatZero("0,");
-        expected.FirstOperand = TaggedValue::Integer(0);
-        expected.SecondOperand = TaggedValue::Integer(0);
-        expected.FractionEntry = 0;
-        expected.OperandCount = 0;
-        expected.EntryState = text(token::Nessuno);
-        expected.PendingOperator = text(symbol::None);
-        break;
+        f.Readout = numbers.FormatZero("0,");
+        f.FirstOperand = TaggedValue::Integer(0);
+        f.SecondOperand = TaggedValue::Integer(0);
+        f.FractionEntry = 0;
+        f.OperandCount = 0;
+        f.EntryState = TaggedValue::Text(std::string(token::Nessuno));
+        f.PendingOperator = TaggedValue::Text(std::string(symbol::None));
+        return Completed(std::move(f));
     case Key::CancelEntry:
-        expected.Readout = numbers.FormatZero("0,");
-        expected.FractionEntry = 0;
-        expected.EntryState = text(token::Ce);
-        break;
-    case Key::MemoryPlus:
-    case Key::MemoryMinus: {
-        // Exact whole-number arithmetic on the two texts, rounded half to even.
-        const auto shown = numbers.ParseLong(before.Readout);
-        const auto memory = numbers.ParseLong(before.Memory);
-        if (shown && memory) {
-            const std::int64_t sign = key == Key::MemoryPlus ? 1 : -1;
-            expected.Memory = NumberText::FormatWhole(std::int64_t{*memory} + sign * std::int64_t{*shown});
-        } else {
-            expected.Memory = "(no sum: the key should have been refused)";
-        }
-        break;
+        f.Readout = numbers.FormatZero("0,");
+        f.FractionEntry = 0;
+        f.EntryState = TaggedValue::Text(std::string(token::Ce));
+        return Completed(std::move(f));
+    case Key::MemoryPlus: return PredictMemoryAdd(numbers, std::move(f), +1);
+    case Key::MemoryMinus: return PredictMemoryAdd(numbers, std::move(f), -1);
+    case Key::MemoryRecall: f.Readout = f.Memory; return Completed(std::move(f));
+    case Key::MemoryClear: f.Memory = "0"; return Completed(std::move(f));
+    default: return Refusal("no such key");
     }
-    case Key::MemoryRecall: expected.Readout = before.Memory; break;
-    case Key::MemoryClear: expected.Memory = "0"; break;
-    default: break;
-    }
-    return expected;
 }
 
 } // namespace
@@ -199,8 +327,9 @@ std::optional<std::string> CheckInvariants(const KeypadEngine& engine)
         return broken;
     if (f.CapturedReadout.kind() != TaggedValue::Kind::Empty &&
         (f.CapturedReadout.kind() != TaggedValue::Kind::Text ||
-         !IsReadoutText(numbers, f.CapturedReadout.AsText(numbers))))
-        return "CapturedReadout holds " + Describe(f.CapturedReadout) + ", which no readout ever showed";
+         (!f.CapturedReadout.Is("-") && !f.CapturedReadout.AsDouble(numbers))))
+        return "CapturedReadout holds " + Describe(f.CapturedReadout) +
+               ", neither a lone minus sign nor a number the engine can read";
     return std::nullopt;
 }
 
@@ -216,23 +345,56 @@ std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const Keyp
     if (outcome == KeyOutcome::Refused) {
         if (auto changed = FirstDifference(before, after))
             return keyName + "refused, yet " + *changed;
-        return std::nullopt;
     }
     if (outcome == KeyOutcome::Warned && OperatorSymbol(key).empty())
         return keyName + "warned, though only an operator key can";
-    if (auto wrong = FirstDifference(ExpectedAfter(engine.Numbers(), before, after, key), after))
+
+    const Prediction due = PredictKey(engine.Numbers(), before, key);
+    if (!due.after) {
+        if (outcome != KeyOutcome::Refused)
+            return keyName + "completed where it must be refused: " + due.refusal;
+        return std::nullopt;
+    }
+    if (outcome == KeyOutcome::Refused)
+        return keyName + "refused where it must complete";
+    if (due.warns != (outcome == KeyOutcome::Warned))
+        return keyName + (due.warns ? "showed no warning where division by zero is due" : "warned where none is due");
+    if (auto wrong = FirstDifference(*due.after, after))
         return keyName + *wrong;
     return std::nullopt;
 }
 
-CheckedKeypad::CheckedKeypad(const NumberText& numbers) : engine_(numbers, warnings_) { engine_.Form_Load(); }
+void CheckedKeypad::CountingWarnings::ShowWarning(std::string_view, std::string_view)
+{
+    ++shown;
+    if (engine == nullptr)
+        return;
+    // A key pressed from inside the warning, a different one each time.
+    const Key key = static_cast<Key>(shown % kKeyCount);
+    const KeypadFields before = engine->Fields();
+    const KeyOutcome outcome = calc::Press(*engine, key);
+    const std::string name = "key " + std::string(KeyToken(key)) + " pressed inside the warning: ";
+    if (outcome != KeyOutcome::Refused)
+        pressedInside = name + "not refused";
+    else if (auto changed = FirstDifference(before, engine->Fields()))
+        pressedInside = name + "refused, yet " + *changed;
+}
+
+CheckedKeypad::CheckedKeypad(const NumberText& numbers) : engine_(numbers, warnings_)
+{
+    engine_.Form_Load();
+    warnings_.engine = &engine_;
+}
 
 std::optional<std::string> CheckedKeypad::Press(Key key)
 {
     keys_.push_back(key);
     const KeypadFields before = engine_.Fields();
     const std::size_t shownBefore = warnings_.shown;
+    warnings_.pressedInside.reset();
     lastOutcome_ = calc::Press(engine_, key);
+    if (warnings_.pressedInside)
+        return "key " + std::string(KeyToken(key)) + ": " + *warnings_.pressedInside;
     if (auto broken = CheckKeyEffect(engine_, before, key, lastOutcome_, warnings_.shown - shownBefore))
         return broken;
     return CheckInvariants(engine_);

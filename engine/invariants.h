@@ -25,7 +25,9 @@ namespace calc {
 // - the memory text is a whole number in the 32-bit range, exactly as
 //   FormatWhole writes it;
 // - an operand held as text is a number the engine can read, one held as a
-//   double is finite; CapturedReadout is empty or a readout text.
+//   double is finite; CapturedReadout is empty, a lone minus sign or a
+//   number the engine can read (a number beyond the double range never
+//   gets past an operator key).
 [[nodiscard]] std::optional<std::string> CheckInvariants(const KeypadEngine& engine);
 
 // What one key may have done, given the fields before it, the key, its
@@ -34,17 +36,26 @@ namespace calc {
 // - a refused key changed nothing at all and showed nothing;
 // - a key warned exactly when it showed one warning, and only an operator
 //   key can;
-// - each key changed only the fields it works on (a digit or the decimal
-//   point only the readout, EntryState and FractionEntry; a memory key never
-//   the calculation; an operator key never the memory) and left what it
-//   always leaves (EntryState "NUM" after a digit, the fresh state after C,
-//   the exact 32-bit sum in the memory after M+ or M-, ...).
+// - the key was refused exactly when the rules of the keys, worked out anew
+//   from the fields before it, say it cannot complete (a readout or memory
+//   that is no number for it, a memory sum beyond the 32-bit range, a
+//   result beyond the double range, a divisor too small for a double but
+//   not zero);
+// - otherwise it left every field exactly as those rules say: the readout a
+//   digit or the decimal point builds, an evaluation's result and the
+//   readout FormatDouble makes of it, the hundredth of the percent key, the
+//   exact 32-bit sum after M+ or M-, the fresh state after C, and so on; and
+//   it warned exactly when those rules divide by a true zero.
+// The rules are written out here a second time, not taken from the engine,
+// so that the two must agree.
 [[nodiscard]] std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const KeypadFields& before,
                                                         Key key, KeyOutcome outcome, std::size_t warningsShown);
 
 // One engine, reset at construction, whose every key is checked: the
 // property test and the fuzzer press keys through it. Warnings are counted,
-// never shown; the keys pressed are kept for the failure message.
+// never shown; inside each one another key is pressed, which must be
+// refused and change nothing (no key runs while another is running). The
+// keys pressed are kept for the failure message.
 class CheckedKeypad {
 public:
     // `numbers` must outlive the keypad.
@@ -52,8 +63,8 @@ public:
     CheckedKeypad(const CheckedKeypad&) = delete;
     CheckedKeypad& operator=(const CheckedKeypad&) = delete;
 
-    // Presses the key, then runs CheckKeyEffect and CheckInvariants; returns
-    // the first broken rule.
+    // Presses the key, then checks the key pressed inside a warning, and
+    // runs CheckKeyEffect and CheckInvariants; returns the first broken rule.
     [[nodiscard]] std::optional<std::string> Press(Key key);
 
     [[nodiscard]] const KeypadEngine& Engine() const { return engine_; }
@@ -64,8 +75,10 @@ public:
 private:
     class CountingWarnings final : public WarningService {
     public:
-        void ShowWarning(std::string_view, std::string_view) override { ++shown; }
+        void ShowWarning(std::string_view message, std::string_view title) override;
         std::size_t shown = 0;
+        KeypadEngine* engine = nullptr;           // pressed from inside the warning
+        std::optional<std::string> pressedInside; // what that key broke
     };
     CountingWarnings warnings_;
     KeypadEngine engine_;

@@ -22,6 +22,20 @@ void KeypadEngine::Form_Load()
 
 template <class Body> KeyOutcome KeypadEngine::RunKey(Body body)
 {
+    // The division-by-zero warning runs an event loop of its own in the
+    // middle of the = key; a key reaching the engine from there (a screen
+    // reader's action, say) would work on fields the running key has half
+    // changed. It is refused before it touches anything, warned_ included.
+    if (running_)
+        return KeyOutcome::Refused;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(running_);
+
     KeypadFields before = f_;
     warned_ = false;
     if (!body()) {

@@ -85,7 +85,9 @@ public:
     [[nodiscard]] const NumberText& Numbers() const { return numbers_; }
 
 private:
-    // A key's body: returns false when it cannot complete.
+    // A key's body: returns false when it cannot complete. A key pressed
+    // while another is still running (from inside the modal warning, say)
+    // is refused without running.
     template <class Body> KeyOutcome RunKey(Body body);
 
     bool EnterDigit(std::int16_t digit);
@@ -96,13 +98,15 @@ private:
     bool AddToMemory(int sign);
     void CountOperand();
     void PutMinusInFront();
-    // The readout taken as an operand must be a number the engine can read.
+    // The readout taken as an operand must be a number the engine can read
+    // (a lone minus sign is none).
     [[nodiscard]] bool ReadoutIsOperand() const;
 
     const NumberText& numbers_;
     WarningService& warnings_;
     KeypadFields f_;
     bool warned_ = false;
+    bool running_ = false; // a key is running: no other may start
 };
 
 } // namespace calc

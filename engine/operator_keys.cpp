@@ -17,6 +17,11 @@ bool KeypadEngine::ApplyOperator(std::string_view t)
 {
     if (!IsOperatorSymbol(t))
         return false;
+    // A keyed number beyond the double range is no operand, however many
+    // operands were taken: refused here, it never reaches CapturedReadout.
+    // A lone minus sign waiting for its number is let through.
+    if (f_.Readout != "-" && !ReadoutIsOperand())
+        return false;
 
     f_.CapturedReadout = TaggedValue::Text(f_.Readout);
     if (f_.EntryState.Is(token::Num))
@@ -35,11 +40,8 @@ bool KeypadEngine::ApplyOperator(std::string_view t)
     case 1:
         // A lone minus sign waiting for its number is no operand: the first
         // operand stays what it was.
-        if (f_.Readout != "-") {
-            if (!ReadoutIsOperand())
-                return false;
+        if (f_.Readout != "-")
             f_.FirstOperand = TaggedValue::Text(f_.Readout);
-        }
         if (t == symbol::Minus && !f_.EntryState.Is(token::Num) && !f_.PendingOperator.Is(symbol::Equals)) {
             f_.Readout.assign(1, '-');
             f_.EntryState = TaggedValue::Text(std::string(token::Neg));
@@ -82,6 +84,10 @@ bool KeypadEngine::Evaluate()
             result = *first - *second;
         else if (op.Is(symbol::Divide)) {
             if (*second == 0.0) {
+                // A keyed number too small for a double reads as 0 but is
+                // not zero: no warning about a zero divisor, and no quotient.
+                if (!numbers_.IsZeroText(f_.SecondOperand.AsText(numbers_)))
+                    return false;
                 warnings_.ShowWarning(kDivideByZeroMessage, kWarningTitle);
                 warned_ = true;
             } else {

@@ -107,6 +107,12 @@ bool NumberText::IsNumberText(std::string_view text) const
     return Split(text, separator_).has_value();
 }
 
+bool NumberText::IsZeroText(std::string_view text) const
+{
+    const auto parts = Split(text, separator_);
+    return parts && !Magnitude(*parts);
+}
+
 std::optional<double> NumberText::ParseDouble(std::string_view text) const
 {
     const auto parts = Split(text, separator_);

@@ -46,6 +46,11 @@ public:
     // True when ParseDouble's grammar accepts the text, whatever its size.
     [[nodiscard]] bool IsNumberText(std::string_view text) const;
 
+    // True when the text is a number text whose every digit is 0 ("0,",
+    // "-0,", "0,000"); false for one too small for a double, which
+    // ParseDouble reads as zero all the same, and for no number text.
+    [[nodiscard]] bool IsZeroText(std::string_view text) const;
+
 private:
     std::string separator_;
 };

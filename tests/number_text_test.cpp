@@ -93,6 +93,16 @@ TEST(ParseDouble, TinyMagnitudesReadAsZero)
     EXPECT_TRUE(std::signbit(*kItalian.ParseDouble("-1E-999999999999")));
 }
 
+TEST(IsZeroText, TellsATrueZeroFromOneTooSmallForADouble)
+{
+    for (const char* text : {"0,", "-0,", "0,000", ",0", "0", "0E+5", "-0,0E-999"})
+        EXPECT_TRUE(kItalian.IsZeroText(text)) << text;
+    const std::string tiny = "0," + std::string(500, '0') + "1";
+    for (const std::string& text : {tiny, "-" + tiny, std::string("1E-400"), std::string("0,5"), std::string("-"),
+                                    std::string(""), std::string("0.0")})
+        EXPECT_FALSE(kItalian.IsZeroText(text)) << text;
+}
+
 TEST(ParseLong, RoundsHalfToEvenOnTheDecimalText)
 {
     struct Case {
