@@ -7,14 +7,32 @@
 namespace calc::test {
 namespace {
 
+std::string Repeat(const char* token, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        (out += token) += ' ';
+    return out;
+}
+
+const std::string kHugeNumber = Repeat("9", 400);           // beyond the double range
+const std::string kTenTo300 = "1 " + Repeat("0", 300);       // 1E+300
+const std::string kIntMax = "2 1 4 7 4 8 3 6 4 7 ";
+const std::string kTooSmall = ". " + Repeat("0", 400) + "1"; // '0,00...01': not zero, below the double range
+const std::string kIntMinInMemory = kIntMax + "M- C 1 M- C "; // the memory at -2147483648
+
 struct Row {
     const char* name;
-    const char* keys;
+    std::string keys;
     const char* readout;
     const char* memory = nullptr; // unchecked when null
 };
 
-void PrintTo(const Row& row, std::ostream* os) { *os << row.keys; }
+void PrintTo(const Row& row, std::ostream* os)
+{
+    constexpr std::size_t kShown = 60; // runs of hundreds of digits are cut short
+    *os << row.keys.substr(0, kShown) << (row.keys.size() > kShown ? "..." : "");
+}
 
 class KeySequence : public ::testing::TestWithParam<Row> {};
 
@@ -43,7 +61,9 @@ KEY_TABLE(Entry,
           Row{"SecondDecimalPointChangesNothing", "1 . 5 . 2", "1,52"},
           Row{"SignThenDigits", "- 4 2", "-42,"},
           Row{"SignThenDecimalPoint", "- . 5", "-0,5"},
-          Row{"FractionAfterRecallGoesOnTheEnd", "1 5 M+ 9 MR . 3", "153"});
+          Row{"FractionAfterRecallGoesOnTheEnd", "1 5 M+ 9 MR . 3", "153"},
+          Row{"DecimalPointAfterAnOperator", "3 + . 5 =", "3,5"},
+          Row{"DecimalPointAfterClearEntry", "3 + 4 AC . 5 =", "3,5"});
 
 KEY_TABLE(Chaining,
           Row{"SimpleSum", "3 + 4 =", "7"},
@@ -66,7 +86,31 @@ KEY_TABLE(MinusAsSign,
           Row{"SignOfTheFirstNumberShown", "-", "-0,"},
           Row{"SignedFirstOperand", "- 3 X 2 =", "-6"},
           Row{"AfterANumberMinusSubtracts", "5 - 2 =", "3"},
-          Row{"NegativeZeroShownAsZero", "3 X - . =", "0"});
+          Row{"NegativeZeroShownAsZero", "3 X - . =", "0"},
+          Row{"SignAfterAnotherOperatorAtTheStart", "X - 5 X 2 =", "-10"},
+          Row{"SignAfterClearEntryAtTheStart", "AC - 5 X 2 =", "-10"},
+          Row{"SignAfterClearEntryTakesTheClearedZeroFirst", "3 + 4 AC - 2 =", "-2"},
+          Row{"OperatorWhileASignWaitsLeavesThePendingOne", "3 X - + 2 =", "-6"});
+
+// Each operator with a negative second operand, and with both negative;
+// no two operands of the same size, so a lost sign shows.
+KEY_TABLE(NegativeOperands,
+          Row{"PlusNegativeSecond", "7 + - 2 =", "5"},
+          Row{"PlusBothNegative", "- 7 + - 2 =", "-9"},
+          Row{"MinusNegativeSecond", "7 - - 2 =", "9"},
+          Row{"MinusBothNegative", "- 7 - - 2 =", "-5"},
+          Row{"TimesNegativeSecond", "7 X - 2 =", "-14"},
+          Row{"TimesBothNegative", "- 7 X - 2 =", "14"},
+          Row{"DivideNegativeSecond", "7 / - 2 =", "-3,5"},
+          Row{"DivideBothNegative", "- 7 / - 2 =", "3,5"});
+
+// A keyed number too small for a double is the tiny value it is, which
+// doubles round to 0, everywhere but as a divisor (see the refused keys).
+KEY_TABLE(TooSmallForADouble,
+          Row{"Times", "6 X " + kTooSmall + " =", "0"},
+          Row{"Plus", "6 + " + kTooSmall + " =", "6"},
+          Row{"Dividend", kTooSmall + " / 6 =", "0"},
+          Row{"Percent", "- " + kTooSmall + " %", "0"});
 
 KEY_TABLE(Percent,
           Row{"ShowsTheHundredth", "2 0 0 X 1 0 %", "0,1"},
@@ -80,7 +124,8 @@ KEY_TABLE(Clears,
           Row{"ClearEntryKeepsTheCalculation", "3 + 4 AC 5 =", "8"},
           Row{"OperatorAfterClearEntryTakesZero", "3 + 4 AC =", "0,"},
           Row{"FullClearDropsTheCalculation", "3 + 4 C 2 =", "2,"},
-          Row{"FullClearKeepsTheMemory", "5 M+ C MR", "5", "5"});
+          Row{"FullClearKeepsTheMemory", "5 M+ C MR", "5", "5"},
+          Row{"FullClearEndsTheCountPastTwo", "2 0 0 X 1 0 % % C 2 + 3 =", "5"});
 
 KEY_TABLE(Memory,
           Row{"AddRoundsHalfToEven", "2 . 5 M+", "2,5", "2"},
@@ -92,7 +137,13 @@ KEY_TABLE(Memory,
           Row{"RecallReplacesFirstOperand", "5 M+ C 3 + MR =", "5"},
           Row{"RecallWhileKeyingIsTheSecondOperand", "5 M+ C 3 + 1 MR =", "8"},
           Row{"ClearMemory", "5 M+ MC MR", "0", "0"},
-          Row{"NegativeMemory", "4 M- MR", "-4", "-4"});
+          Row{"NegativeMemory", "4 M- MR", "-4", "-4"},
+          Row{"SubtractRoundsHalfToEven", "2 . 5 M-", "2,5", "-2"},
+          Row{"SubtractRoundsHalfUpToEven", "3 . 5 M-", "3,5", "-4"},
+          Row{"SubtractANegativeHalf", "- 3 . 5 M-", "-3,5", "4"},
+          Row{"ReachesTheBottomOfItsRangeExactly", kIntMinInMemory + "MR", "-2147483648", "-2147483648"},
+          Row{"AddToTheBottomOfItsRange", kIntMinInMemory + "5 M+ MR", "-2147483643", "-2147483643"},
+          Row{"BottomOfItsRangeInACalculation", kIntMinInMemory + "2 X 0 MR =", "-4294967296", "-2147483648"});
 
 // Sequences on which the calculator used to lose a value or build a text it
 // could not read.
@@ -123,18 +174,6 @@ TEST_P(RefusedKey, ChangesNothing)
     EXPECT_TRUE(rig.warnings.shown.empty());
 }
 
-std::string Repeat(const char* token, int times)
-{
-    std::string out;
-    for (int i = 0; i < times; ++i)
-        (out += token) += ' ';
-    return out;
-}
-
-const std::string kHugeNumber = Repeat("9", 400);           // beyond the double range
-const std::string kTenTo300 = "1 " + Repeat("0", 300);       // 1E+300
-const std::string kIntMax = "2 1 4 7 4 8 3 6 4 7 ";
-
 INSTANTIATE_TEST_SUITE_P(
     Refused, RefusedKey,
     ::testing::Values(RefusedRow{"PercentOnLoneMinus", "3 X -", "%"},
@@ -147,7 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedRow{"HugeNumberAsFirstOperand", kHugeNumber, "+"},
                       RefusedRow{"HugeNumberAsSecondOperand", "1 + " + kHugeNumber, "="},
                       RefusedRow{"HugeNumberForPercent", kHugeNumber, "%"},
-                      RefusedRow{"HugeNumberForMemory", kHugeNumber, "M-"}),
+                      RefusedRow{"HugeNumberForMemory", kHugeNumber, "M-"},
+                      RefusedRow{"HugeNumberPastTwoOperands", "% % " + kHugeNumber, "+"},
+                      RefusedRow{"DivisorTooSmallForADouble", "6 / " + kTooSmall, "="},
+                      RefusedRow{"NegativeDivisorTooSmallForADouble", "6 / - " + kTooSmall, "+"},
+                      RefusedRow{"DivisorTooSmallAfterAResult", "6 + 2 / " + kTooSmall, "/"},
+                      RefusedRow{"MemoryBottomLessOne", kIntMinInMemory + "1", "M-"},
+                      RefusedRow{"MemoryBottomPlusItself", kIntMinInMemory + "MR", "M+"}),
     [](const ::testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
 
 TEST(RefusedKey, CalculatorWorksOnAfterwards)
@@ -204,6 +249,55 @@ TEST(DivisionByZero, WarnsAndKeepsTheFirstOperand)
     EXPECT_EQ(rig.Press("/ - . 0 0 +"), KeyOutcome::Warned);
     rig.Press("1 =");
     EXPECT_EQ(rig.engine.ReadoutText(), "7");
+}
+
+TEST(DivisionByZero, KeepsAResultAsTheFirstOperand)
+{
+    EngineRig rig;
+    EXPECT_EQ(rig.Press("6 + 2 / 0 ="), KeyOutcome::Warned);
+    EXPECT_EQ(rig.engine.ReadoutText(), "8");
+    EXPECT_EQ(rig.engine.Fields().FirstOperand, TaggedValue::Double(8.0));
+    EXPECT_EQ(rig.warnings.shown.size(), 1u);
+    rig.Press("+ 1 =");
+    EXPECT_EQ(rig.engine.ReadoutText(), "9");
+}
+
+TEST(DivisionByZero, EverySpellingOfATrueZeroWarns)
+{
+    for (const char* zero : {"0", ".", "- .", "- 0", "0 . 0 0 0", "0 0 0 . 0"}) {
+        EngineRig rig;
+        EXPECT_EQ(rig.Press("6 / " + std::string(zero) + " ="), KeyOutcome::Warned) << zero;
+        EXPECT_EQ(rig.engine.ReadoutText(), "6,") << zero;
+    }
+}
+
+// The warning is modal, but a key can still reach the engine from inside its
+// event loop: every key pressed there is refused, and the key that showed
+// the warning finishes as if none had been pressed.
+TEST(Reentry, KeysPressedInsideTheWarningAreRefused)
+{
+    EngineRig rig;
+    std::vector<KeyOutcome> inside;
+    const std::vector<Key> keys = {Key::Cancel, Key::Digit2}; // then every other key
+    rig.warnings.whileShown = [&] {
+        for (const Key key : keys)
+            inside.push_back(calc::Press(rig.engine, key));
+        for (std::size_t k = 0; k < kKeyCount; ++k)
+            inside.push_back(calc::Press(rig.engine, static_cast<Key>(k)));
+    };
+    EXPECT_EQ(rig.Press("6 / 0 ="), KeyOutcome::Warned);
+    ASSERT_EQ(inside.size(), keys.size() + kKeyCount);
+    for (std::size_t i = 0; i < inside.size(); ++i)
+        EXPECT_EQ(inside[i], KeyOutcome::Refused) << "key " << (i < keys.size() ? KeyToken(keys[i]) : KeyToken(static_cast<Key>(i - keys.size())));
+    EXPECT_EQ(rig.engine.ReadoutText(), "6,");
+    EXPECT_EQ(rig.engine.Fields().FirstOperand, TaggedValue::Text("6,"));
+    EngineRig undisturbed;
+    undisturbed.Press("6 / 0 =");
+    EXPECT_EQ(rig.engine.Fields(), undisturbed.engine.Fields());
+
+    rig.warnings.whileShown = nullptr;
+    EXPECT_EQ(rig.Press("C 2"), KeyOutcome::Done);
+    EXPECT_EQ(rig.engine.ReadoutText(), "2,");
 }
 
 TEST(OperandCount, StopsAtItsTopInsteadOfWrapping)

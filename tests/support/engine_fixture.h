@@ -1,10 +1,12 @@
-// Test support: a warning service that records what it was asked to show,
-// and an engine wired to it, reset as at window load, that presses key
-// tokens ("1 2 + 3 =") and remembers the outcome of the last key.
+// Test support: a warning service that records what it was asked to show
+// (and can run something while it is up, as the modal box's event loop
+// would), and an engine wired to it, reset as at window load, that presses
+// key tokens ("1 2 + 3 =") and returns the outcome of the last key.
 #pragma once
 
 #include "engine/keys.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +22,11 @@ public:
     void ShowWarning(std::string_view message, std::string_view title) override
     {
         shown.push_back({std::string(message), std::string(title)});
+        if (whileShown)
+            whileShown();
     }
     std::vector<Shown> shown;
+    std::function<void()> whileShown; // runs before the warning is dismissed
 };
 
 class EngineRig {
