@@ -5,6 +5,7 @@
 #include "window/key_table.h"
 #include "window/readout_label.h"
 #include "window/svg_picture.h"
+#include "window/x11_hints.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,13 +27,15 @@ QString FromUtf8(std::string_view text)
 } // namespace
 
 Calculator::Calculator(WarningService* warnings)
-    : warningBox_(this), engine_(numbers_, warnings != nullptr ? *warnings : warningBox_)
+    : warningBox_(this), warnings_(warnings != nullptr ? *warnings : warningBox_), engine_(numbers_, warnings_)
 {
     InstallAccessibility();
     setObjectName(QStringLiteral("Calculator"));
     setWindowTitle(QStringLiteral("Calcolatrice"));
-    // No frame, no title bar; a tool window stays out of the taskbar.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // No frame, no title bar. An ordinary top-level window, so that window
+    // managers place it, move it and centre its warning over it as they do
+    // any other; it asks to be left out of taskbars and pagers when shown.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_QuitOnClose);
     setFixedSize(TwipsToPixels(kWindowTwips).size());
 
@@ -53,6 +56,7 @@ void Calculator::BuildControls()
         switch (control.kind) {
         case ControlKind::Hotspot: {
             auto* hotspot = new Hotspot(this);
+            hotspot->ShowPressedOn(face, control.faceId);
             const Key key = *control.key;
             connect(hotspot, &QAbstractButton::clicked, this, [this, key] { Press(key); });
             widget = hotspot;
@@ -60,7 +64,7 @@ void Calculator::BuildControls()
         }
         case ControlKind::OffKey: {
             offKey = new Hotspot(this, QStringLiteral(":/calcolatrice/off.svg"));
-            connect(offKey, &QAbstractButton::clicked, this, &Calculator::EndProgram);
+            connect(offKey, &QAbstractButton::clicked, this, &Calculator::OffClicked);
             widget = offKey;
             break;
         }
@@ -136,11 +140,45 @@ void Calculator::PlaceOnScreen()
     move(frame.topLeft());
 }
 
-void Calculator::Press(Key key)
+void Calculator::showEvent(QShowEvent* event)
 {
-    if (calc::Press(engine_, key) == KeyOutcome::Refused)
+    // Sent before the window is mapped: the window manager finds the state
+    // there when it takes the window on.
+    KeepOutOfTaskbarAndPager(this);
+    QWidget::showEvent(event);
+}
+
+void Calculator::WarningGate::ShowWarning(std::string_view message, std::string_view title)
+{
+    open = true;
+    shown_.ShowWarning(message, title);
+    open = false;
+}
+
+KeyOutcome Calculator::Press(Key key)
+{
+    // A key can reach the window while the warning is open, though its box is
+    // modal: an accessibility action runs inside the box's event loop, in the
+    // middle of the key that warned. It is refused like any key that cannot
+    // be done, and the key that warned finishes undisturbed.
+    if (warnings_.open) {
+        QApplication::beep();
+        return KeyOutcome::Refused;
+    }
+    const KeyOutcome outcome = calc::Press(engine_, key);
+    if (outcome == KeyOutcome::Refused)
         QApplication::beep();
     MirrorTexts();
+    return outcome;
+}
+
+void Calculator::OffClicked()
+{
+    if (warnings_.open) {
+        QApplication::beep();
+        return;
+    }
+    EndProgram();
 }
 
 void Calculator::MirrorTexts()
@@ -161,27 +199,28 @@ void Calculator::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    pressed_ = true;
     dragging_ = false;
-    systemMove_ = false;
+    // Handed over at the press itself, a window manager or compositor moves
+    // the window by all the pointer moves, so the grab point stays under it;
+    // a press released without a move leaves the window where it was.
+    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        pressed_ = false;
+        return;
+    }
+    pressed_ = true;
     pressGlobal_ = event->globalPosition().toPoint();
     pressWindowPos_ = pos();
 }
 
 void Calculator::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!pressed_ || systemMove_)
+    if (!pressed_)
         return;
     const QPoint moved = event->globalPosition().toPoint() - pressGlobal_;
     if (!dragging_) {
         if (moved.manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
             return;
         dragging_ = true;
-        // Let the window manager move it where there is one.
-        if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
-            systemMove_ = true;
-            return;
-        }
     }
     move(pressWindowPos_ + moved);
 }
@@ -190,7 +229,6 @@ void Calculator::mouseReleaseEvent(QMouseEvent*)
 {
     pressed_ = false;
     dragging_ = false;
-    systemMove_ = false;
 }
 
 } // namespace calc

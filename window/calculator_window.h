@@ -23,12 +23,15 @@ public:
     // Without a warning service of the caller's, warnings are modal boxes.
     explicit Calculator(WarningService* warnings = nullptr);
 
-    // Runs one key, as a click on its hotspot does.
-    void Press(Key key);
+    // Runs one key, as a click on its hotspot does; refused while the
+    // warning is open.
+    KeyOutcome Press(Key key);
 
     [[nodiscard]] const KeypadEngine& engine() const { return engine_; }
+    [[nodiscard]] bool WarningOpen() const { return warnings_.open; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -40,21 +43,37 @@ private:
     void SetWindowIcon();
     void PlaceOnScreen();
     void MirrorTexts();
+    void OffClicked();
     static void EndProgram();
+
+    // Passes the engine's warning on to the box (or the caller's service)
+    // and knows while it is open: the calculator waits for it, so no key
+    // may run meanwhile, whatever presses it.
+    class WarningGate final : public WarningService {
+    public:
+        explicit WarningGate(WarningService& shown) : shown_(shown) {}
+        void ShowWarning(std::string_view message, std::string_view title) override;
+        bool open = false;
+
+    private:
+        WarningService& shown_;
+    };
 
     NumberText numbers_;
     QtWarningBox warningBox_;
+    WarningGate warnings_;
     KeypadEngine engine_;
     ReadoutLabel* readout_ = nullptr;
     QLabel* memoryLabel_ = nullptr;
     QWidget* face_ = nullptr;
 
-    // Dragging the bare face moves the window.
+    // Dragging the bare face moves the window: the window manager or
+    // compositor moves it where there is one, else the window follows the
+    // pointer itself.
     QPoint pressGlobal_;
     QPoint pressWindowPos_;
     bool pressed_ = false;
     bool dragging_ = false;
-    bool systemMove_ = false;
 };
 
 } // namespace calc

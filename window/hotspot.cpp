@@ -18,12 +18,40 @@ std::optional<SvgPicture::Order> Hotspot::PictureOrder()
     return SvgPicture::Order{&*picture_, size(), devicePixelRatioF()};
 }
 
+void Hotspot::ShowPressedOn(FacePicture* face, std::string_view faceId)
+{
+    face_ = face;
+    faceId_ = QString::fromLatin1(faceId.data(), static_cast<qsizetype>(faceId.size()));
+}
+
 void Hotspot::paintEvent(QPaintEvent*)
 {
-    if (!picture_)
+    if (picture_) {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, picture_->At(size(), devicePixelRatioF()));
+    } else if (isDown() && face_ != nullptr) {
+        QPainter painter(this);
+        PaintPushedIn(painter);
+    }
+}
+
+// The drawn key, copied from the face one pixel lower and to the right, onto
+// its own shadow, and a shade darker: a key pushed in. Only the key moves;
+// the face around it stays as drawn.
+void Hotspot::PaintPushedIn(QPainter& painter)
+{
+    const QRectF key = face_->KeyBounds(faceId_).translated(face_->pos() - pos());
+    if (key.isEmpty())
         return;
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_->At(size(), devicePixelRatioF()));
+    constexpr qreal kDepth = 1.0;
+    const QPointF pushed(kDepth, kDepth);
+    painter.setClipRect(key.adjusted(0, 0, kDepth, kDepth));
+    painter.drawPixmap(QPointF(face_->pos() - pos()) + pushed, face_->Picture());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 48));
+    const qreal corner = key.width() * 40.0 / 560.0; // as the face rounds its keys
+    painter.drawRoundedRect(key.translated(pushed), corner, corner);
 }
 
 } // namespace calc

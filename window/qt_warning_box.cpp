@@ -1,18 +1,54 @@
 #include "qt_warning_box.h"
 
+#include "window/x11_hints.h"
+
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace calc {
 namespace {
+
 QString FromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// A message box that opens centred over the window it belongs to, wherever
+// that window is, and inside that window's screen. Placed before it is first
+// shown, it asks the window manager for that place as the program's own
+// choice, rather than leaving it to Qt's guess at the size of a frame that
+// is not there yet (it asks the window manager instead).
+class CentredMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // settles the box's size
+        const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        if (over != nullptr) {
+            // Centred with the frame the window manager will put round it.
+            const QMargins frame = ComingFrameExtents(this).value_or(QMargins());
+            QRect placed(QPoint(), size().grownBy(frame));
+            placed.moveCenter(over->frameGeometry().center());
+            if (const QScreen* screen = over->screen()) {
+                const QRect room = screen->availableGeometry();
+                placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
+                placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
+            }
+            move(placed.topLeft()); // where the frame's corner goes
+        }
+    }
+};
+
 } // namespace
 
 void QtWarningBox::ShowWarning(std::string_view message, std::string_view title)
 {
-    QMessageBox box(QMessageBox::Warning, FromUtf8(title), FromUtf8(message), QMessageBox::Ok, parent_);
+    CentredMessageBox box(QMessageBox::Warning, FromUtf8(title), FromUtf8(message), QMessageBox::Ok, parent_);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -62,12 +63,34 @@ const QPixmap& SvgPicture::At(QSize size, qreal devicePixelRatio)
     return pixmap_;
 }
 
-FacePicture::FacePicture(QWidget* parent) : QWidget(parent), picture_(QStringLiteral(":/calcolatrice/face.svg"))
+namespace {
+const QString kFaceResource = QStringLiteral(":/calcolatrice/face.svg");
+} // namespace
+
+FacePicture::FacePicture(QWidget* parent) : QWidget(parent), picture_(kFaceResource)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+FacePicture::~FacePicture() = default;
+
 SvgPicture::Order FacePicture::PictureOrder() { return {&picture_, size(), devicePixelRatioF()}; }
+
+const QPixmap& FacePicture::Picture() { return picture_.At(size(), devicePixelRatioF()); }
+
+QRectF FacePicture::KeyBounds(const QString& faceId)
+{
+    if (!drawing_)
+        drawing_ = std::make_unique<QSvgRenderer>(kFaceResource);
+    const QString id = QStringLiteral("keyrect-") + faceId;
+    const QRectF view = drawing_->viewBoxF();
+    if (!drawing_->elementExists(id) || view.isEmpty())
+        return {};
+    const QRectF drawn = drawing_->transformForElement(id).mapRect(drawing_->boundsOnElement(id));
+    const qreal sx = width() / view.width();
+    const qreal sy = height() / view.height();
+    return {(drawn.x() - view.x()) * sx, (drawn.y() - view.y()) * sy, drawn.width() * sx, drawn.height() * sy};
+}
 
 // The face is copied in bands of a few rows. As one copy of the whole face
 // (some hundreds of spans once the display and the OFF key are clipped out

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+class QSvgRenderer;
+
 #include <future>
 #include <memory>
 #include <thread>
@@ -56,15 +58,25 @@ private:
 class FacePicture final : public QWidget {
 public:
     explicit FacePicture(QWidget* parent);
+    ~FacePicture() override;
 
     // The face to render ahead of the first paint, at the current size.
     [[nodiscard]] SvgPicture::Order PictureOrder();
+
+    // The face as drawn at the widget's size and pixel ratio.
+    [[nodiscard]] const QPixmap& Picture();
+
+    // Where the face draws the key with this id ("7", "plus", "MC"), in the
+    // widget's coordinates; empty when it draws no such key. The drawing is
+    // read the first time a key is asked for, not at start-up.
+    [[nodiscard]] QRectF KeyBounds(const QString& faceId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     SvgPicture picture_;
+    std::unique_ptr<QSvgRenderer> drawing_;
 };
 
 } // namespace calc

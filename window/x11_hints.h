@@ -1,0 +1,27 @@
+// What the calculator asks of an X11 window manager that Qt's widgets have
+// no words for: to keep the window out of taskbars and pagers, and the size
+// of the frame it will put round a window not yet shown. On any other
+// window system (Wayland, offscreen) the compositor decides, and these do
+// nothing.
+#pragma once
+
+#include <QMargins>
+
+#include <optional>
+
+class QWidget;
+
+namespace calc {
+
+// Adds _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER to the
+// window's _NET_WM_STATE, keeping whatever else it holds. Meant for a window
+// that is created but not yet mapped, which is when a window manager reads
+// the state it starts with; Qt keeps these when it maps the window.
+void KeepOutOfTaskbarAndPager(QWidget* window);
+
+// The frame the window manager will put round this window, created but not
+// yet mapped, in logical pixels, as it answers _NET_REQUEST_FRAME_EXTENTS;
+// nullopt when it does not say within a moment.
+[[nodiscard]] std::optional<QMargins> ComingFrameExtents(QWidget* window);
+
+} // namespace calc
