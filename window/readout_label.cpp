@@ -3,23 +3,97 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <cmath>
 
 namespace calc {
 namespace {
 
-constexpr int kBorder = 1;  // the fixed single border
+constexpr int kBorder = 1;  // the border, in logical pixels as far as the figures go
 constexpr int kPadding = 2; // between the border and the figures
+constexpr int kInset = kBorder + kPadding;
+
+const QColor kWindowColour(255, 255, 0);
+const QColor kFigureColour(0, 0, 0);
+
+// The mark of a shortened number, in proportion to the height of a figure:
+// a triangle pointing left, about half a figure high, standing clear of the
+// figures after it.
+constexpr qreal kMarkHeight = 0.8;
+constexpr qreal kMarkWidth = 0.5;
+constexpr qreal kMarkGap = 0.3;
+
+// The ink of a figure relative to its baseline: '8' lights every segment.
+QRectF FigureInk(const QFontMetricsF& metrics) { return metrics.tightBoundingRect(QStringLiteral("8")); }
+
+qreal MarkRoom(const QFontMetricsF& metrics)
+{
+    const qreal figure = FigureInk(metrics).height();
+    return (kMarkWidth + kMarkGap) * figure;
+}
+
+// The window and its border, in device pixels. The widget's rectangle as the
+// device sees it has its edges rounded to whole device pixels, as Qt rounds
+// the widget's clip; the outermost device pixel on each side is the border
+// and everything inside it is yellow. At a fractional scale a border drawn in
+// logical pixels would be smeared over two device rows, or fall outside the
+// clip and leave a yellow edge.
+void DrawWindow(QPainter& painter, const QRect& logical)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF exact = toDevice.mapRect(QRectF(logical));
+    const int left = qRound(exact.left());
+    const int top = qRound(exact.top());
+    const int width = qRound(exact.right()) - left;
+    const int height = qRound(exact.bottom()) - top;
+    if (width <= 0 || height <= 0)
+        return;
+    painter.save();
+    // Undo every transformation so that one unit is one device pixel.
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(left, top, width, height), kWindowColour);
+    painter.fillRect(QRect(left, top, width, 1), kFigureColour);
+    painter.fillRect(QRect(left, top + height - 1, width, 1), kFigureColour);
+    painter.fillRect(QRect(left, top, 1, height), kFigureColour);
+    painter.fillRect(QRect(left + width - 1, top, 1, height), kFigureColour);
+    painter.restore();
+}
 
 } // namespace
+
+QStringList ReadoutLabel::Families()
+{
+    // LcdD, when the user has installed it, else DSEG7 Classic: seven
+    // segments, so the zero is plain and the minus one bar. DSEG7 has no ','
+    // or '+'; Qt takes each character the first face lacks from the next one
+    // that has it, here DSEG14 Classic (whose zero is slashed and whose minus
+    // is two segments, which is why it does not come first). A monospaced face
+    // is the last resort when none is installed.
+    return {QStringLiteral("LcdD"), QStringLiteral("DSEG7 Classic"), QStringLiteral("DSEG14 Classic"),
+            QStringLiteral("monospace")};
+}
+
+QString ReadoutLabel::ToolTipFor(const QString& text)
+{
+    if (text.size() <= kToolTipLineLength)
+        return text;
+    // A number has nowhere to break, and a tooltip wider than the screen is
+    // cut off at both ends: rich text in lines of a fixed length.
+    QString tip = QStringLiteral("<qt>");
+    for (qsizetype at = 0; at < text.size(); at += kToolTipLineLength) {
+        if (at > 0)
+            tip += QStringLiteral("<br>");
+        tip += text.mid(at, kToolTipLineLength).toHtmlEscaped();
+    }
+    return tip;
+}
 
 ReadoutLabel::ReadoutLabel(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // An LCD face first; DSEG14 Classic has every character a readout shows
-    // (digits, ',', '-', 'E', '+'); a monospaced face as the last resort.
-    font_.setFamilies({QStringLiteral("LcdD"), QStringLiteral("DSEG14 Classic"), QStringLiteral("monospace")});
+    font_.setFamilies(Families());
     font_.setStyleHint(QFont::Monospace);
     font_.setPointSizeF(kPointSize);
     font_.setWeight(QFont::Normal);
@@ -31,7 +105,7 @@ void ReadoutLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
-    setToolTip(text_);
+    setToolTip(ToolTipFor(text_));
     Fit();
     update();
     if (QAccessible::isActive()) {
@@ -44,33 +118,59 @@ void ReadoutLabel::resizeEvent(QResizeEvent*) { Fit(); }
 
 void ReadoutLabel::Fit()
 {
-    const qreal room = width() - 2 * (kBorder + kPadding);
+    const qreal room = width() - 2 * kInset;
     shownFont_ = font_;
     shown_ = text_;
-    const qreal fullWidth = QFontMetricsF(font_).horizontalAdvance(text_);
+    shortened_ = false;
+    const qreal fullWidth = QFontMetricsF(font_, this).horizontalAdvance(text_);
     if (fullWidth <= room || room <= 0)
         return;
     // Shrink in proportion, then step down until it fits or reaches the floor.
     qreal size = std::max(kFloorPointSize, std::floor(kPointSize * room / fullWidth * 2) / 2);
     for (;; size -= 0.5) {
         shownFont_.setPointSizeF(std::max(size, kFloorPointSize));
-        if (size <= kFloorPointSize || QFontMetricsF(shownFont_).horizontalAdvance(text_) <= room)
+        if (size <= kFloorPointSize || QFontMetricsF(shownFont_, this).horizontalAdvance(text_) <= room)
             break;
     }
-    const QFontMetricsF metrics(shownFont_);
-    if (metrics.horizontalAdvance(text_) > room)
-        shown_ = metrics.elidedText(text_, Qt::ElideLeft, room);
+    const QFontMetricsF metrics(shownFont_, this);
+    if (metrics.horizontalAdvance(text_) <= room)
+        return;
+    // Still too wide at the floor: the longest right end that fits beside the mark.
+    shortened_ = true;
+    const qreal figuresRoom = room - MarkRoom(metrics);
+    qsizetype count = 0;
+    while (count < text_.size() && metrics.horizontalAdvance(text_.right(count + 1)) <= figuresRoom)
+        ++count;
+    shown_ = text_.right(count);
 }
 
 void ReadoutLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(255, 255, 0));
-    painter.setPen(Qt::black);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    DrawWindow(painter, rect());
+
+    // The figures' ink centred in the window, flush with its right side.
+    const QFontMetricsF metrics(shownFont_, this);
+    const QRectF ink = FigureInk(metrics);
+    const qreal middle = height() / 2.0;
+    const qreal baseline = std::round(middle - ink.center().y());
+    const qreal right = width() - kInset;
     painter.setFont(shownFont_);
-    const int inset = kBorder + kPadding;
-    painter.drawText(rect().adjusted(inset, kBorder, -inset, -kBorder), Qt::AlignRight | Qt::AlignVCenter, shown_);
+    painter.setPen(kFigureColour);
+    painter.drawText(QPointF(right - metrics.horizontalAdvance(shown_), baseline), shown_);
+
+    if (shortened_) {
+        const qreal markHeight = kMarkHeight * ink.height();
+        const qreal markWidth = kMarkWidth * ink.height();
+        const qreal markMiddle = baseline + ink.center().y();
+        const QPolygonF mark({QPointF(kInset, markMiddle),
+                              QPointF(kInset + markWidth, markMiddle - markHeight / 2),
+                              QPointF(kInset + markWidth, markMiddle + markHeight / 2)});
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kFigureColour);
+        painter.drawPolygon(mark);
+    }
 }
 
 } // namespace calc

@@ -1,8 +1,10 @@
-// ReadoutLabel: the calculator's display. Black LCD-style figures on yellow,
-// right-aligned, in a thin border. A text too wide for it is first drawn
-// smaller, down to a readable floor, then shows its rightmost part after a
-// leading ellipsis; the whole text is always its tooltip and what assistive
-// technology reads.
+// ReadoutLabel: the calculator's display. Black seven-segment figures on
+// yellow, right-aligned, in a border one device pixel wide at every scale.
+// A text too wide for it is first drawn smaller, down to a readable floor,
+// then shows its rightmost part after a small left-pointing triangle, a mark
+// that no figure, separator or sign looks like. The whole text is always what
+// assistive technology reads, and its tooltip (in lines of a fixed length
+// when it is long, so that it fits on the screen).
 #pragma once
 
 #include <QFont>
@@ -18,12 +20,24 @@ public:
     void setText(const QString& text);
     [[nodiscard]] const QString& text() const { return text_; }
 
-    // What is drawn and at which size, once fitted to the width.
+    // What is drawn and at which size, once fitted to the width: the whole
+    // text, or only its right end when isShortened() (the mark that says so
+    // is drawn, not part of the shown text).
     [[nodiscard]] const QString& shownText() const { return shown_; }
     [[nodiscard]] const QFont& shownFont() const { return shownFont_; }
+    [[nodiscard]] bool isShortened() const { return shortened_; }
+
+    // The faces of the figures, in order of preference: a seven-segment face
+    // for the digits, the sign and the E, then one that has ',' and '+'.
+    [[nodiscard]] static QStringList Families();
+
+    // The tooltip of a text: the text itself, or when it is longer than one
+    // tooltip line, the text in lines of kToolTipLineLength characters.
+    [[nodiscard]] static QString ToolTipFor(const QString& text);
 
     static constexpr qreal kPointSize = 18.0;
     static constexpr qreal kFloorPointSize = 7.0;
+    static constexpr qsizetype kToolTipLineLength = 40;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +48,7 @@ private:
 
     QString text_;
     QString shown_;
+    bool shortened_ = false;
     QFont font_;
     QFont shownFont_;
 };
