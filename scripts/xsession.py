@@ -1,6 +1,7 @@
 """Drives the real calculator on a private virtual X server (Xvfb).
 
-Used by the end-to-end test and the screenshot script: starts Xvfb and the
+Used by the end-to-end tests and the screenshot script: starts Xvfb (and,
+when asked, a window manager on it: openbox, as on a real desktop) and the
 program, finds its window, clicks its controls with real pointer events
 (xdotool) at the centres the key map tool reports, and watches the window's
 pixels (xwd) to know when a click has been drawn.
@@ -13,7 +14,7 @@ import time
 
 
 class XSession:
-    def __init__(self, app, keymap, screen="640x480x24"):
+    def __init__(self, app, keymap, screen="640x480x24", window_manager=False):
         self.app_path = app
         self.centres = {}
         for line in subprocess.run([keymap], check=True, capture_output=True, text=True).stdout.splitlines():
@@ -35,6 +36,36 @@ class XSession:
         self.env.pop("QT_QPA_PLATFORM", None)
         self.app = None
         self.window = None
+        self.wm = None
+        if window_manager:
+            self.start_window_manager()
+
+    def start_window_manager(self, timeout=20):
+        """Starts openbox and waits until it has taken the screen."""
+        self.env["HOME"] = self.runtime_dir.name  # openbox keeps its session files there
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
+        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
+            if self.wm.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("openbox did not take the screen")
+            time.sleep(0.05)
+
+    def xprop(self, *args):
+        return subprocess.run(["xprop", *args], env=self.env, capture_output=True, text=True).stdout
+
+    def geometry(self, window=None):
+        """The window's position on the screen and size: x, y, width, height."""
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window or self.window], env=self.env,
+                             capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def windows(self):
+        """The visible windows named Calcolatrice: the calculator and its warning."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Calcolatrice$"], env=self.env,
+                             capture_output=True, text=True).stdout
+        return out.split()
 
     def start(self, timeout=20, wrapper=()):
         self.app = subprocess.Popen([*wrapper, self.app_path], env=self.env)
@@ -80,7 +111,7 @@ class XSession:
         subprocess.run(["import", "-window", self.window, path], env=self.env, check=True)
 
     def close(self):
-        for process in (self.app, self.xvfb):
+        for process in (self.app, self.wm, self.xvfb):
             if process is not None and process.poll() is None:
                 process.kill()
                 process.wait()

@@ -63,7 +63,9 @@ TEST_F(WindowTest, OpensAsABorderlessCalculatorShowingZero)
 {
     EXPECT_EQ(window->windowTitle(), "Calcolatrice");
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool)); // kept out of the taskbar
+    // An ordinary top-level window, as window managers expect of a program's
+    // main window (it asks to be kept out of taskbars by a hint of its own).
+    EXPECT_EQ(window->windowType(), Qt::Window);
     EXPECT_EQ(window->size(), QSize(234, 330));
     EXPECT_EQ(Readout(), "0,");
     EXPECT_EQ(Memory(), "0");
@@ -71,8 +73,12 @@ TEST_F(WindowTest, OpensAsABorderlessCalculatorShowingZero)
 
 TEST_F(WindowTest, MemoryLabelLiesUnderTheFace)
 {
-    const QPoint centre = CentreOf(Control(u"Label1"));
-    EXPECT_EQ(window->childAt(centre)->objectName(), "Image1");
+    // Siblings stack in the order of the window's children, bottom first.
+    const auto* label = window->findChild<QLabel*>(QStringLiteral("Label1"));
+    const auto* face = window->findChild<QWidget*>(QStringLiteral("Image1"));
+    ASSERT_TRUE(label != nullptr && face != nullptr);
+    EXPECT_LT(window->children().indexOf(label), window->children().indexOf(face));
+    EXPECT_TRUE(face->geometry().contains(label->geometry()));
     Click(u"number7");
     Click(u"command1");
     EXPECT_EQ(Memory(), "7");
@@ -181,16 +187,109 @@ TEST_F(WindowTest, DraggingTheBareFaceMovesTheWindow)
     EXPECT_TRUE(clicked.empty());
 }
 
+// Runs the event loop until the program ends, as it should at once; a loop
+// still running after a few seconds is ended with another status, so that a
+// key that does nothing fails here instead of hanging.
+int RunUntilTheProgramEnds()
+{
+    constexpr int kStillRunning = 99;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QApplication::exit(kStillRunning); });
+    bound.start(5000);
+    return QApplication::exec();
+}
+
 TEST_F(WindowTest, OffKeyEndsTheProgram)
 {
     QTimer::singleShot(0, window.get(), [this] { Click(u"Image2"); });
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(RunUntilTheProgramEnds(), 0);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgram)
 {
     QTimer::singleShot(0, window.get(), [this] { window->close(); });
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(RunUntilTheProgramEnds(), 0);
+}
+
+// While the warning is up, keys pressed the way a screen reader presses them
+// (a key's accessible Press action, which runs inside the box's event loop)
+// or through Calculator::Press change nothing; the key that warned then
+// finishes as if none had been pressed.
+class PressingWarnings final : public WarningService {
+public:
+    void ShowWarning(std::string_view, std::string_view) override
+    {
+        ++shown;
+        readoutWhileOpen = window->findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text();
+        fieldsWhileOpen = window->engine().Fields();
+        for (const char* name : {"cancel", "number2", "command1", "Image2"}) {
+            auto* key = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            QAccessible::queryAccessibleInterface(key)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        }
+        pressed = window->Press(Key::Digit9);
+        fieldsAfterPresses = window->engine().Fields();
+    }
+    Calculator* window = nullptr;
+    int shown = 0;
+    QString readoutWhileOpen;
+    KeypadFields fieldsWhileOpen;
+    KeypadFields fieldsAfterPresses;
+    KeyOutcome pressed = KeyOutcome::Done;
+};
+
+TEST(WarningOpen, NoKeyRunsUntilItIsDismissed)
+{
+    PressingWarnings warnings;
+    Calculator window(&warnings);
+    warnings.window = &window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Inside the event loop, as in the program: had OFF been let through
+    // while the warning was up, the loop would end with 0.
+    constexpr int kCarriedOn = 42;
+    KeyOutcome equals = KeyOutcome::Done;
+    QTimer::singleShot(0, &window, [&] {
+        for (const Key key : {Key::Digit6, Key::Divide, Key::Digit0})
+            window.Press(key);
+        equals = window.Press(Key::Equals);
+        QApplication::exit(kCarriedOn);
+    });
+    EXPECT_EQ(RunUntilTheProgramEnds(), kCarriedOn);
+    EXPECT_EQ(equals, KeyOutcome::Warned);
+
+    ASSERT_EQ(warnings.shown, 1);
+    EXPECT_EQ(warnings.readoutWhileOpen, "0,"); // the display is rewritten once it is dismissed
+    EXPECT_EQ(warnings.pressed, KeyOutcome::Refused);
+    EXPECT_EQ(warnings.fieldsAfterPresses, warnings.fieldsWhileOpen);
+    EXPECT_FALSE(window.WarningOpen());
+    EXPECT_EQ(window.findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text(), "6,");
+    EXPECT_EQ(window.engine().Fields().FirstOperand, TaggedValue::Text("6,"));
+    EXPECT_EQ(window.engine().MemoryText(), "0");
+}
+
+// A key held down looks pushed in; it comes back when the pointer leaves
+// it, and a press released off its key runs nothing.
+TEST_F(WindowTest, AHeldKeyLooksPushedInUntilReleasedOrLeft)
+{
+    const QRect seven = TwipsToPixels(Control(u"number7").rect);
+    const QImage before = window->grab(seven).toImage();
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, seven.center());
+    EXPECT_NE(window->grab(seven).toImage(), before);
+    QTest::mouseMove(window->windowHandle(), PixelsAt(1700, 4700));
+    EXPECT_EQ(window->grab(seven).toImage(), before);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, PixelsAt(1700, 4700));
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_EQ(Readout(), "0,");
+
+    const QRect clear = TwipsToPixels(Control(u"command4").rect);
+    const QImage clearBefore = window->grab(clear).toImage();
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, clear.center());
+    EXPECT_NE(window->grab(clear).toImage(), clearBefore);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, clear.center());
+    EXPECT_EQ(window->grab(clear).toImage(), clearBefore);
+    EXPECT_EQ(clicked, std::vector<QString>{"command4"});
 }
 
 TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)
