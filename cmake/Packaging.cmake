@@ -35,5 +35,7 @@ Every key has an Italian accessible name, and the display reads as a label,
 so a screen reader can work the calculator.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dseg, fonts-dejavu-core")
+# Qt's Wayland platform plugin: on a Wayland desktop the program runs natively.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

@@ -8,7 +8,8 @@
         makes the Debian package with CPack into the empty folder OUT_DIR.
     check_install.py deb OUT_DIR SCRATCH SOURCE_DIR VERSION
         unpacks the package in OUT_DIR into the empty folder SCRATCH
-        (dpkg-deb -x), checks the tree and the package's control fields.
+        (dpkg-deb -x), checks the tree and the package's control fields
+        (among them what it depends on and recommends).
 
 The tree must hold exactly: the program in usr/bin, the desktop entry in
 usr/share/applications, the AppStream metainfo in usr/share/metainfo, the
@@ -55,6 +56,8 @@ ICON_POINTS = [((16.5, 7.0), "FFFF40"), ((9.0, 26.5), "C00000")]
 # dpkg-shlibdeps) and what it loads at run time.
 REQUIRED_DEPENDS = {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
                     "libqt6svg6", "fonts-dseg", "fonts-dejavu-core"}
+# What it recommends: Qt's Wayland platform, to run natively on a Wayland desktop.
+REQUIRED_RECOMMENDS = {"qt6-wayland"}
 
 
 class Failure(Exception):
@@ -164,7 +167,8 @@ def check_deb(out_dir, scratch, source_dir, version):
     check_tree(scratch, source_dir)
 
     fields = {}
-    for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Description", "Depends"):
+    for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Description", "Depends",
+                 "Recommends"):
         fields[name] = run("dpkg-deb", "-f", deb, name).strip()
     arch = run("dpkg", "--print-architecture").strip()
     expected = {"Package": PROGRAM, "Version": version, "Architecture": arch, "Section": "utils"}
@@ -173,11 +177,12 @@ def check_deb(out_dir, scratch, source_dir, version):
     check(re.fullmatch(r".+ <[^@<>\s]+@[^@<>\s]+>", fields["Maintainer"]),
           f"Maintainer {fields['Maintainer']!r} is not 'Name <address>'")
     check(len(fields["Description"].splitlines()) > 1, "the description has no long part")
-    depends = {re.split(r"[\s(]", alternative.strip())[0]
-               for clause in fields["Depends"].split(",") for alternative in clause.split("|")}
-    check(REQUIRED_DEPENDS <= depends,
-          f"Depends lacks {sorted(REQUIRED_DEPENDS - depends)}: {fields['Depends']}")
-    print(f"{os.path.basename(deb)}: files in place; Depends: {fields['Depends']}")
+    for name, required in (("Depends", REQUIRED_DEPENDS), ("Recommends", REQUIRED_RECOMMENDS)):
+        named = {re.split(r"[\s(]", alternative.strip())[0]
+                 for clause in fields[name].split(",") for alternative in clause.split("|")}
+        check(required <= named, f"{name} lacks {sorted(required - named)}: {fields[name]!r}")
+    print(f"{os.path.basename(deb)}: files in place; Depends: {fields['Depends']}; "
+          f"Recommends: {fields['Recommends']}")
 
 
 def main():
