@@ -72,7 +72,8 @@ Rendering Render(ReadoutLabel& readout, qreal ratio)
     return {image, window};
 }
 
-bool IsDark(QRgb pixel) { return qGray(pixel) < 128; }
+// Mostly ink: an antialiased notch between two segments is not.
+bool IsDark(QRgb pixel) { return qGray(pixel) < 64; }
 
 // The bounding boxes of the connected dark shapes (8-neighbourhood) in an area.
 std::vector<QRect> DarkShapes(const QImage& image, const QRect& area)
@@ -153,16 +154,18 @@ TEST(ReadoutLabel, EveryCharacterIsDrawnInAnLcdFace)
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
+    QStringList wrong;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        SCOPED_TRACE(std::string("character '") + c.toLatin1() + "'");
         const QList<QGlyphRun> runs = layout.glyphRuns(i, 1);
-        ASSERT_EQ(runs.size(), 1);
-        const QString family = runs.front().rawFont().familyName();
+        const QString family = runs.size() == 1 ? runs.front().rawFont().familyName() : QStringLiteral("?");
         const bool figure = c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('E');
-        EXPECT_TRUE((figure ? sevenSegment : lcd).contains(family)) << family.toStdString();
-        EXPECT_NE(runs.front().glyphIndexes().value(0), 0u) << "drawn as the face's missing-glyph box";
+        if (!(figure ? sevenSegment : lcd).contains(family))
+            wrong << QStringLiteral("'%1' in %2").arg(c, family);
+        else if (runs.front().glyphIndexes().value(0) == 0)
+            wrong << QStringLiteral("'%1' as the missing-glyph box of %2").arg(c, family);
     }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(ReadoutLabel, LoneMinusIsOneBar)
@@ -178,7 +181,8 @@ TEST(ReadoutLabel, LoneMinusIsOneBar)
 // The mark of a shortened number is neither a character of the number
 // (an ellipsis that the LCD face draws as a decimal point, say) nor a shape
 // that reads as one: it is as tall as it is wide or taller, unlike a minus,
-// and stands across the middle of the figures, unlike a point or a comma.
+// stands across the middle of the figures, unlike a point or a comma, and is
+// shorter than they are.
 TEST(ReadoutLabel, MarkOfAShortenedNumberReadsAsNoFigureSeparatorOrSign)
 {
     const QString nines = QString(30, QLatin1Char('9')) + QLatin1Char(',');
@@ -199,6 +203,7 @@ TEST(ReadoutLabel, MarkOfAShortenedNumberReadsAsNoFigureSeparatorOrSign)
     const QRect mark = shapes.front();
     const int middle = figures.center().y();
     EXPECT_GE(mark.height(), mark.width());
+    EXPECT_LT(mark.height(), figures.height());
     EXPECT_LT(mark.top(), middle);
     EXPECT_GT(mark.bottom(), middle);
     EXPECT_LT(mark.right(), figures.left());
