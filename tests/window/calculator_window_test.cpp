@@ -213,9 +213,9 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgram)
 }
 
 // While the warning is up, keys pressed the way a screen reader presses them
-// (a key's accessible Press action, which runs inside the box's event loop)
-// or through Calculator::Press change nothing; the key that warned then
-// finishes as if none had been pressed.
+// (a key's accessible Press action, whose click then comes from the event
+// loop of the box) or through Calculator::Press change nothing; the key that
+// warned then finishes as if none had been pressed.
 class PressingWarnings final : public WarningService {
 public:
     void ShowWarning(std::string_view, std::string_view) override
@@ -223,16 +223,22 @@ public:
         ++shown;
         readoutWhileOpen = window->findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text();
         fieldsWhileOpen = window->engine().Fields();
+        std::vector<QAbstractButton*> keys;
         for (const char* name : {"cancel", "number2", "command1", "Image2"}) {
-            auto* key = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
-            QAccessible::queryAccessibleInterface(key)->actionInterface()->doAction(
+            keys.push_back(window->findChild<QAbstractButton*>(QString::fromLatin1(name)));
+            QAccessible::queryAccessibleInterface(keys.back())->actionInterface()->doAction(
                 QAccessibleActionInterface::pressAction());
         }
+        // The box's own event loop, until every press has come out as a click.
+        clicksDone = QTest::qWaitFor([&] {
+            return std::none_of(keys.begin(), keys.end(), [](const QAbstractButton* key) { return key->isDown(); });
+        });
         pressed = window->Press(Key::Digit9);
         fieldsAfterPresses = window->engine().Fields();
     }
     Calculator* window = nullptr;
     int shown = 0;
+    bool clicksDone = false;
     QString readoutWhileOpen;
     KeypadFields fieldsWhileOpen;
     KeypadFields fieldsAfterPresses;
@@ -254,12 +260,13 @@ TEST(WarningOpen, NoKeyRunsUntilItIsDismissed)
         for (const Key key : {Key::Digit6, Key::Divide, Key::Digit0})
             window.Press(key);
         equals = window.Press(Key::Equals);
-        QApplication::exit(kCarriedOn);
+        QTimer::singleShot(0, [] { QApplication::exit(kCarriedOn); });
     });
     EXPECT_EQ(RunUntilTheProgramEnds(), kCarriedOn);
     EXPECT_EQ(equals, KeyOutcome::Warned);
 
     ASSERT_EQ(warnings.shown, 1);
+    EXPECT_TRUE(warnings.clicksDone);
     EXPECT_EQ(warnings.readoutWhileOpen, "0,"); // the display is rewritten once it is dismissed
     EXPECT_EQ(warnings.pressed, KeyOutcome::Refused);
     EXPECT_EQ(warnings.fieldsAfterPresses, warnings.fieldsWhileOpen);
