@@ -36,28 +36,26 @@ qreal MarkRoom(const QFontMetricsF& metrics)
 // The window and its border, in device pixels. The widget's rectangle as the
 // device sees it has its edges rounded to whole device pixels, as Qt rounds
 // the widget's clip; the outermost device pixel on each side is the border
-// and everything inside it is yellow. At a fractional scale a border drawn in
-// logical pixels would be smeared over two device rows, or fall outside the
-// clip and leave a yellow edge.
+// and everything inside it is yellow. (At a fractional scale a border drawn
+// in logical pixels is smeared over two device rows, or falls outside the
+// clip and leaves a yellow edge.)
 void DrawWindow(QPainter& painter, const QRect& logical)
 {
     const QTransform toDevice = painter.deviceTransform();
     const QRectF exact = toDevice.mapRect(QRectF(logical));
-    const int left = qRound(exact.left());
-    const int top = qRound(exact.top());
-    const int width = qRound(exact.right()) - left;
-    const int height = qRound(exact.bottom()) - top;
-    if (width <= 0 || height <= 0)
+    const QRect device(QPoint(qRound(exact.left()), qRound(exact.top())),
+                       QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1));
+    if (device.width() < 2 || device.height() < 2)
         return;
     painter.save();
     // Undo every transformation so that one unit is one device pixel.
     painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(QRect(left, top, width, height), kWindowColour);
-    painter.fillRect(QRect(left, top, width, 1), kFigureColour);
-    painter.fillRect(QRect(left, top + height - 1, width, 1), kFigureColour);
-    painter.fillRect(QRect(left, top, 1, height), kFigureColour);
-    painter.fillRect(QRect(left + width - 1, top, 1, height), kFigureColour);
+    painter.fillRect(device, kWindowColour);
+    painter.fillRect(QRect(device.left(), device.top(), device.width(), 1), kFigureColour);
+    painter.fillRect(QRect(device.left(), device.bottom(), device.width(), 1), kFigureColour);
+    painter.fillRect(QRect(device.left(), device.top(), 1, device.height()), kFigureColour);
+    painter.fillRect(QRect(device.right(), device.top(), 1, device.height()), kFigureColour);
     painter.restore();
 }
 
