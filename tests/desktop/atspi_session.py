@@ -351,14 +351,29 @@ class Session:
         return accessible.getState().contains(getattr(self.pyatspi, "STATE_" + state))
 
     def end_with_off(self, keys):
-        """Presses spegni and waits for the program to end with status 0."""
-        action, index = press_action(keys[OFF_KEY_NAME])
-        try:
-            action.doAction(index)
-        except Exception:
-            pass  # the program may end before it answers
+        """Presses spegni and checks that the program ends with status 0.
+        Should it still be there once the press is over, one more key tells
+        at once whether it is ending or goes on working keys: that key is
+        clicked only if its event loop still runs after the click of spegni."""
+        self.press_before_end(keys[OFF_KEY_NAME])
+        if self.program.poll() is None:
+            check(not self.press_before_end(keys["uno"]), "the program goes on working keys after 'spegni'")
         wait_for("the program to end after 'spegni'", lambda: self.program.poll() is not None)
         check(self.program.returncode == 0, f"the program ended with status {self.program.returncode}")
+
+    def press_before_end(self, button):
+        """Presses the button of a program that may be ending: whether the
+        press was over while the program was still there."""
+        try:
+            action, index = press_action(button)
+            action.doAction(index)
+        except Failure:
+            raise
+        except Exception:
+            return False  # the program ended, or has stopped answering as it ends
+        wait_for(f"the press of {button.name!r} to end, or the program",
+                 lambda: self.program.poll() is not None or not self.has_state(button, "PRESSED"))
+        return self.program.poll() is None
 
 
 def run(name, test, usage, argc):

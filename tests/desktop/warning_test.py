@@ -62,6 +62,14 @@ def the_warning(session, app):
     return None
 
 
+def warning_gone(session, app):
+    """Whether the warning is gone from the program's windows; it must no
+    longer be shown once its OK has been pressed."""
+    others = session.other_windows(app)
+    check(not any(session.has_state(o, "SHOWING") for o in others), "the warning is still shown after OK")
+    return others == []
+
+
 def check_warning_box(session, box, before):
     pyatspi = session.pyatspi
     check(box.getRole() == pyatspi.ROLE_ALERT, f"the warning is a {box.getRoleName()!r}, not an alert")
@@ -70,12 +78,12 @@ def check_warning_box(session, box, before):
     def below(role):
         return pyatspi.utils.findAllDescendants(box, lambda a: a.getRole() == role)
 
+    icons = below(pyatspi.ROLE_IMAGE)
+    check(len(icons) == 1, f"the warning has {len(icons)} images, not one icon")
     texts = [label.name for label in below(pyatspi.ROLE_LABEL)]
     check(texts == [MESSAGE], f"the warning says {texts}, not [{MESSAGE!r}]")
     buttons = [button.name for button in below(pyatspi.ROLE_PUSH_BUTTON)]
     check(buttons == ["OK"], f"the warning's buttons are {buttons}, not the one 'OK'")
-    icons = below(pyatspi.ROLE_IMAGE)
-    check(len(icons) == 1, f"the warning has {len(icons)} images, not one icon")
     icon = icons[0]
     check(session.has_state(icon, "SHOWING"), "the warning's icon is not shown")
 
@@ -110,11 +118,11 @@ def work_the_calculator(program_path):
         check(session.other_windows(app) == [], "a window besides the calculator before the warning")
         before = screen(session)
 
-        # The key's click runs the warning in a loop of its own; its Press
-        # action answers before that, and the press is over once the click
-        # is under way.
+        # The key's click runs the warning in an event loop of its own, and
+        # the press is over once that runs: the box is up by then.
         session.press(keys["uguale"])
-        box = session.wait_for("the warning", lambda: the_warning(session, app))
+        box = the_warning(session, app)
+        check(box is not None, "no warning is shown after 'uguale'")
         ok = check_warning_box(session, box, before)
         # The warning is drawn on the screen, and the display not yet rewritten.
         check(fresh_name(display) == "0,",
@@ -126,10 +134,11 @@ def work_the_calculator(program_path):
                   f"the display reads {display.name!r} after {key!r} while the warning is up, not still '0,'")
             check(the_warning(session, app) is not None, f"the warning went away on {key!r}")
 
-        # Gone means gone from the program's windows: the box no longer
-        # exists, and the key that showed it has finished.
+        # OK's click hides the box; gone means gone from the program's
+        # windows: the box no longer exists, and the key that showed it has
+        # finished.
         session.press(ok)
-        session.wait_for("the warning to close", lambda: session.other_windows(app) == [])
+        session.wait_for("the warning to close", lambda: warning_gone(session, app))
         check(fresh_name(display) == "6,", f"the display reads {display.name!r} after the warning, not '6,'")
         session.press(keys["due"])
         check(fresh_name(display) == "2,", f"the display reads {display.name!r} after 'due', not '2,'")

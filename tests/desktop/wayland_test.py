@@ -75,7 +75,7 @@ def work_the_calculator(program_path):
         # The warning is a second window, a dialog over the first.
         for key in ("cancella tutto", "sei", "diviso", "zero", "uguale"):
             session.press(keys[key])
-        box = session.wait_for("the division by zero warning", lambda: session.other_windows(app) or None)
+        box = session.other_windows(app)  # shown by the time the press is over
         check([b.getRole() for b in box] == [pyatspi.ROLE_ALERT], f"not one alert: {[b.getRoleName() for b in box]}")
         session.press(pyatspi.utils.findDescendant(box[0], lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON))
         session.wait_for("the warning to close", lambda: session.other_windows(app) == [])
