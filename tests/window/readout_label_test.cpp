@@ -174,7 +174,8 @@ TEST(ReadoutLabel, LoneMinusIsOneBar)
     for (const qreal ratio : {1.0, 1.5, 2.0}) {
         SCOPED_TRACE(ratio);
         const Rendering drawn = Render(*display.readout, ratio);
-        EXPECT_EQ(DarkShapes(drawn.image, drawn.window.adjusted(1, 1, -1, -1)).size(), 1u);
+        const int clear = qCeil(ratio) + 1; // of the border, whatever it looks like
+        EXPECT_EQ(DarkShapes(drawn.image, drawn.window.adjusted(clear, clear, -clear, -clear)).size(), 1u);
     }
 }
 
