@@ -13,8 +13,9 @@ and the program on Qt's Wayland platform. Checks that
 - it writes nothing to its standard output or error (Qt's complaints
   about what Wayland does not support, for one);
 - pressing uno, due, più, tre, uguale through their Press actions shows '15';
-- cancella tutto, sei, diviso, zero, uguale bring up the warning, an alert; its button
-  closes it, and the display reads '6,';
+- cancella tutto, sei, diviso, zero, uguale bring up the warning, an
+  alert, as a second window; its button closes it, and the display reads
+  '6,';
 - pressing spegni ends it with status 0, still without a word.
 """
 
@@ -58,13 +59,13 @@ def work_the_calculator(program_path):
         check(any(name.startswith("libQt6WaylandClient.so") for name in libraries),
               "the program has not loaded Qt's Wayland client library")
 
-        frames = [app.getChildAtIndex(i) for i in range(app.childCount)]
-        check([f.name for f in frames] == ["Calcolatrice"],
-              f"the program's windows are {[f.name for f in frames]}, not the one 'Calcolatrice'")
-        session.wait_for("the window to be shown", lambda: session.has_state(frames[0], "SHOWING"))
-
         keys = session.keys(app)
         display = session.display(app)
+        app.clearCache()
+        windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        check([w.name for w in windows] == ["Calcolatrice"],
+              f"the program's windows are {[w.name for w in windows]}, not the one 'Calcolatrice'")
+        session.wait_for("the window to be shown", lambda: session.has_state(windows[0], "SHOWING"))
         check(fresh_name(display) == "0,", f"the display reads {display.name!r} at start, not '0,'")
         for key, shown in CALCULATION:
             session.press(keys[key])
@@ -72,10 +73,11 @@ def work_the_calculator(program_path):
                   f"the display reads {display.name!r} after {key!r}, not {shown!r}")
         check_silent(session, "on Wayland")
 
-        # The warning is a second window, a dialog over the first.
+        # The warning is a second window, a dialog over the first, shown by
+        # the time the press of its key is over.
         for key in ("cancella tutto", "sei", "diviso", "zero", "uguale"):
             session.press(keys[key])
-        box = session.other_windows(app)  # shown by the time the press is over
+        box = session.other_windows(app)
         check([b.getRole() for b in box] == [pyatspi.ROLE_ALERT], f"not one alert: {[b.getRoleName() for b in box]}")
         session.press(pyatspi.utils.findDescendant(box[0], lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON))
         session.wait_for("the warning to close", lambda: session.other_windows(app) == [])
