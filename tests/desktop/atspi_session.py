@@ -4,9 +4,13 @@ A Session is a private world for one run: its own runtime and XDG folders,
 its own D-Bus session bus (the accessibility bus, at-spi2-core's
 at-spi-bus-launcher, is started by D-Bus activation on it) and its own
 display server, Xvfb or weston's headless compositor. The program's standard
-output and error go to a file of the session, read back by output().
+output and error go to a file of the session, read back by output() and
+shown when a test fails.
 
-Every wait polls against a deadline, which only bounds a hang. Every process
+Keys are pressed through their AT-SPI Press actions, and press() returns
+once the click has run, so that a test reads its effect at once instead of
+waiting for it: a fault fails the test in seconds. Every wait polls against
+a deadline, which only bounds a hang. Every process
 a session starts, and whatever those start, is ended on the way out,
 whatever happens: run() makes the script the reaper of its orphans
 (PR_SET_CHILD_SUBREAPER), and a session sweeps the whole process tree below
