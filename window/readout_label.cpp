@@ -17,9 +17,13 @@ constexpr int kInset = kBorder + kPadding;
 const QColor kWindowColour(255, 255, 0);
 const QColor kFigureColour(0, 0, 0);
 
+// Characters in a line of a long number's tooltip: some 300 pixels in a
+// tooltip face of ordinary size, so it fits on any screen.
+constexpr qsizetype kToolTipLineLength = 40;
+
 // The mark of a shortened number, in proportion to the height of a figure:
-// a triangle pointing left, about half a figure high, standing clear of the
-// figures after it.
+// a triangle pointing left, shorter than a figure and half as wide as it is
+// high, standing clear of the figures after it.
 constexpr qreal kMarkHeight = 0.8;
 constexpr qreal kMarkWidth = 0.5;
 constexpr qreal kMarkGap = 0.3;
@@ -59,9 +63,7 @@ void DrawWindow(QPainter& painter, const QRect& logical)
     painter.restore();
 }
 
-} // namespace
-
-QStringList ReadoutLabel::Families()
+QStringList Families()
 {
     // LcdD, when the user has installed it, else DSEG7 Classic: seven
     // segments, so the zero is plain and the minus one bar. DSEG7 has no ','
@@ -73,7 +75,9 @@ QStringList ReadoutLabel::Families()
             QStringLiteral("monospace")};
 }
 
-QString ReadoutLabel::ToolTipFor(const QString& text)
+// The tooltip of a text: the text itself, or when it is longer than a line
+// of tooltip, the text in lines of that length.
+QString ToolTipFor(const QString& text)
 {
     if (text.size() <= kToolTipLineLength)
         return text;
@@ -87,6 +91,8 @@ QString ReadoutLabel::ToolTipFor(const QString& text)
     }
     return tip;
 }
+
+} // namespace
 
 ReadoutLabel::ReadoutLabel(QWidget* parent) : QWidget(parent)
 {

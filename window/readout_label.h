@@ -21,23 +21,13 @@ public:
     [[nodiscard]] const QString& text() const { return text_; }
 
     // What is drawn and at which size, once fitted to the width: the whole
-    // text, or only its right end when isShortened() (the mark that says so
-    // is drawn, not part of the shown text).
+    // text, or only its right end when even the floor size is too large (the
+    // mark before it is drawn, not part of the shown text).
     [[nodiscard]] const QString& shownText() const { return shown_; }
     [[nodiscard]] const QFont& shownFont() const { return shownFont_; }
-    [[nodiscard]] bool isShortened() const { return shortened_; }
-
-    // The faces of the figures, in order of preference: a seven-segment face
-    // for the digits, the sign and the E, then one that has ',' and '+'.
-    [[nodiscard]] static QStringList Families();
-
-    // The tooltip of a text: the text itself, or when it is longer than one
-    // tooltip line, the text in lines of kToolTipLineLength characters.
-    [[nodiscard]] static QString ToolTipFor(const QString& text);
 
     static constexpr qreal kPointSize = 18.0;
     static constexpr qreal kFloorPointSize = 7.0;
-    static constexpr qsizetype kToolTipLineLength = 40;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,7 +38,7 @@ private:
 
     QString text_;
     QString shown_;
-    bool shortened_ = false;
+    bool shortened_ = false; // only the right end is shown, after the mark
     QFont font_;
     QFont shownFont_;
 };
