@@ -89,7 +89,7 @@ KEY_TABLE(MinusAsSign,
           Row{"NegativeZeroShownAsZero", "3 X - . =", "0"},
           Row{"SignAfterAnotherOperatorAtTheStart", "X - 5 X 2 =", "-10"},
           Row{"SignAfterClearEntryAtTheStart", "AC - 5 X 2 =", "-10"},
-          Row{"SignAfterClearEntryTakesTheClearedZeroFirst", "3 + 4 AC - 2 =", "-2"},
+          Row{"SignAfterClearEntryTakesTheClearedZeroFirst", "3 X 4 AC - 2 =", "0"},
           Row{"OperatorWhileASignWaitsLeavesThePendingOne", "3 X - + 2 =", "-6"});
 
 // Each operator with a negative second operand, and with both negative;
@@ -118,7 +118,8 @@ KEY_TABLE(Percent,
           Row{"AlwaysMultiplies", "2 0 0 + 1 0 % =", "20"},
           Row{"TwiceTakesTheCountPastTwo", "2 0 0 X 1 0 % % =", "0,001"},
           Row{"PastTwoNothingEvaluatesUntilClear", "2 0 0 X 1 0 % % = 5 + 5 =", "5,"},
-          Row{"EmptyAccumulatorCountsAsZero", "% 5 =", "0"});
+          Row{"EmptyAccumulatorCountsAsZero", "% 5 =", "0"},
+          Row{"OfAReadoutInExponentForm", "1 / 1 0 0 0 0 0 = %", "1E-07"});
 
 KEY_TABLE(Clears,
           Row{"ClearEntryKeepsTheCalculation", "3 + 4 AC 5 =", "8"},
