@@ -278,18 +278,18 @@ TEST(DivisionByZero, EverySpellingOfATrueZeroWarns)
 TEST(Reentry, KeysPressedInsideTheWarningAreRefused)
 {
     EngineRig rig;
+    std::vector<Key> keys = {Key::Cancel, Key::Digit2}; // then every key in turn
+    for (std::size_t k = 0; k < kKeyCount; ++k)
+        keys.push_back(static_cast<Key>(k));
     std::vector<KeyOutcome> inside;
-    const std::vector<Key> keys = {Key::Cancel, Key::Digit2}; // then every other key
     rig.warnings.whileShown = [&] {
         for (const Key key : keys)
             inside.push_back(calc::Press(rig.engine, key));
-        for (std::size_t k = 0; k < kKeyCount; ++k)
-            inside.push_back(calc::Press(rig.engine, static_cast<Key>(k)));
     };
     EXPECT_EQ(rig.Press("6 / 0 ="), KeyOutcome::Warned);
-    ASSERT_EQ(inside.size(), keys.size() + kKeyCount);
-    for (std::size_t i = 0; i < inside.size(); ++i)
-        EXPECT_EQ(inside[i], KeyOutcome::Refused) << "key " << (i < keys.size() ? KeyToken(keys[i]) : KeyToken(static_cast<Key>(i - keys.size())));
+    ASSERT_EQ(inside.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(inside[i], KeyOutcome::Refused) << "key " << KeyToken(keys[i]);
     EXPECT_EQ(rig.engine.ReadoutText(), "6,");
     EXPECT_EQ(rig.engine.Fields().FirstOperand, TaggedValue::Text("6,"));
     EngineRig undisturbed;
