@@ -110,6 +110,12 @@ class XSession:
     def screenshot(self, path):
         subprocess.run(["import", "-window", self.window, path], env=self.env, check=True)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
     def close(self):
         for process in (self.app, self.wm, self.xvfb):
             if process is not None and process.poll() is None:

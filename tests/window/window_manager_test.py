@@ -108,10 +108,19 @@ def drag(session, start, by, steps=20):
     xdotool(session, "mouseup", 1)
 
 
-def hints_and_warning_over_unmoved(app, keymap):
+def under_openbox(app, keymap):
+    """The calculator started afresh under openbox, on a screen of its own."""
     session = XSession(app, keymap, screen="1024x768x24", window_manager=True)
     try:
         session.start()
+    except BaseException:
+        session.close()
+        raise
+    return session
+
+
+def hints_and_warning_over_unmoved(app, keymap):
+    with under_openbox(app, keymap) as session:
         session.wait_stable()
         state = atoms(session, session.window, "_NET_WM_STATE")
         for wanted in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"):
@@ -127,14 +136,10 @@ def hints_and_warning_over_unmoved(app, keymap):
         check_warning_gone_leaving_six(session, box)
         check("_NET_WM_STATE_SKIP_TASKBAR" in atoms(session, session.window, "_NET_WM_STATE"),
               "the calculator came back into the taskbar")
-    finally:
-        session.close()
 
 
 def first_drag_and_warning_over_moved(app, keymap):
-    session = XSession(app, keymap, screen="1024x768x24", window_manager=True)
-    try:
-        session.start()
+    with under_openbox(app, keymap) as session:
         session.wait_stable()
         x, y, _, _ = settled_geometry(session)
         drag(session, (x + BARE_FACE[0], y + BARE_FACE[1]), DRAG)
@@ -148,14 +153,10 @@ def first_drag_and_warning_over_moved(app, keymap):
         xdotool(session, "mousemove", bx + width - OK_FROM_BOTTOM_RIGHT[0], by + height - OK_FROM_BOTTOM_RIGHT[1],
                 "click", 1)
         check_warning_gone_leaving_six(session, box)
-    finally:
-        session.close()
 
 
 def pressed_keys(app, keymap):
-    session = XSession(app, keymap, screen="1024x768x24", window_manager=True)
-    try:
-        session.start()
+    with under_openbox(app, keymap) as session:
         first = session.wait_stable()
         # MC changes nothing to be seen: only the key itself may differ.
         xdotool(session, "mousemove", "--window", session.window, *session.centres["command4"])
@@ -172,8 +173,6 @@ def pressed_keys(app, keymap):
         session.wait_for(lambda picture: picture == first)
         xdotool(session, "mouseup", 1)
         check(session.wait_stable() == first, "a press released off its key changed the calculator")
-    finally:
-        session.close()
 
 
 def main(app, keymap):
