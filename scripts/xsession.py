@@ -22,7 +22,8 @@ class XSession:
             self.centres[name] = (int(left) + int(width) // 2, int(top) + int(height) // 2)
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
-                                      "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+                                      "-nolisten", "tcp"], pass_fds=[write_end],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
@@ -38,18 +39,33 @@ class XSession:
         self.window = None
         self.wm = None
         if window_manager:
-            self.start_window_manager()
+            try:
+                self.start_window_manager()
+            except BaseException:
+                self.close()
+                raise
 
-    def start_window_manager(self, timeout=20):
-        """Starts openbox and waits until it has taken the screen."""
+    def start_window_manager(self, timeout=20, tries=3):
+        """Starts openbox and waits until it has taken the screen. Now and
+        then openbox ends at start with status 1 and no word why; it is then
+        started again, a few times at the most."""
         self.env["HOME"] = self.runtime_dir.name  # openbox keeps its session files there
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + timeout
-        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
-            if self.wm.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("openbox did not take the screen")
-            time.sleep(0.05)
+        log_path = os.path.join(self.runtime_dir.name, "openbox.log")
+        for attempt in range(1, tries + 1):
+            with open(log_path, "w") as log:
+                self.wm = subprocess.Popen(["openbox", "--sm-disable", "--debug"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=log)
+            deadline = time.monotonic() + timeout
+            while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
+                if self.wm.poll() is not None or time.monotonic() > deadline:
+                    break
+                time.sleep(0.05)
+            else:
+                return
+            if self.wm.poll() is None or attempt == tries:
+                with open(log_path) as log:
+                    said = log.read().strip()[-2000:]
+                raise RuntimeError(f"openbox did not take the screen (status {self.wm.poll()}): {said}")
 
     def xprop(self, *args):
         return subprocess.run(["xprop", *args], env=self.env, capture_output=True, text=True).stdout
