@@ -182,7 +182,7 @@ def main(app, keymap):
         try:
             run(app, keymap)
             print(f"PASS {run.__name__}")
-        except (Failure, TimeoutError, RuntimeError, subprocess.CalledProcessError) as failure:
+        except (Failure, TimeoutError, RuntimeError, subprocess.SubprocessError) as failure:
             failed += 1
             print(f"FAIL {run.__name__}: {failure}")
     print(f"{len(checks) - failed} passed, {failed} failed")
