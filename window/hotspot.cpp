@@ -40,7 +40,9 @@ void Hotspot::paintEvent(QPaintEvent*)
 // the face around it stays as drawn.
 void Hotspot::PaintPushedIn(QPainter& painter)
 {
-    const QRectF key = face_->KeyBounds(faceId_).translated(face_->pos() - pos());
+    if (!keyBounds_) // the face and the hotspot keep their places and sizes
+        keyBounds_ = face_->KeyBounds(faceId_).translated(face_->pos() - pos());
+    const QRectF key = *keyBounds_;
     if (key.isEmpty())
         return;
     constexpr qreal kDepth = 1.0;

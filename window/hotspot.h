@@ -34,6 +34,7 @@ private:
     std::optional<SvgPicture> picture_;
     FacePicture* face_ = nullptr;
     QString faceId_;
+    std::optional<QRectF> keyBounds_; // the drawn key, in this hotspot's coordinates
 };
 
 } // namespace calc
