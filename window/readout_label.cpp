@@ -125,7 +125,6 @@ void ReadoutLabel::Fit()
     const qreal room = width() - 2 * kInset;
     shownFont_ = font_;
     shown_ = text_;
-    shortened_ = false;
     const qreal fullWidth = QFontMetricsF(font_, this).horizontalAdvance(text_);
     if (fullWidth <= room || room <= 0)
         return;
@@ -140,7 +139,6 @@ void ReadoutLabel::Fit()
     if (metrics.horizontalAdvance(text_) <= room)
         return;
     // Still too wide at the floor: the longest right end that fits beside the mark.
-    shortened_ = true;
     const qreal figuresRoom = room - MarkRoom(metrics);
     qsizetype count = 0;
     while (count < text_.size() && metrics.horizontalAdvance(text_.right(count + 1)) <= figuresRoom)
@@ -163,7 +161,7 @@ void ReadoutLabel::paintEvent(QPaintEvent*)
     painter.setPen(kFigureColour);
     painter.drawText(QPointF(right - metrics.horizontalAdvance(shown_), baseline), shown_);
 
-    if (shortened_) {
+    if (shown_.size() < text_.size()) { // only the right end is shown: the mark before it
         const qreal markHeight = kMarkHeight * ink.height();
         const qreal markWidth = kMarkWidth * ink.height();
         const qreal markMiddle = baseline + ink.center().y();

@@ -38,7 +38,6 @@ private:
 
     QString text_;
     QString shown_;
-    bool shortened_ = false; // only the right end is shown, after the mark
     QFont font_;
     QFont shownFont_;
 };
