@@ -27,10 +27,8 @@ import os
 import subprocess
 import sys
 
-from atspi_session import KEY_NAMES, Session, check, fresh_name, run
+from atspi_session import KEY_NAMES, TWELVE_PLUS_THREE, Session, check, fresh_name, run
 
-# 12 + 3 = 15, key by key, with the display after each key.
-CALCULATION = [("uno", "1,"), ("due", "12,"), ("più", "12,"), ("tre", "3,"), ("uguale", "15")]
 
 
 def window_class(pid):
@@ -68,9 +66,7 @@ def work_the_calculator(program_path, desktop_entry):
         display = session.display(app)
         check(fresh_name(display) == "0,", f"the display reads {display.name!r} at start, not '0,'")
 
-        for key, shown in CALCULATION:
-            session.press(keys[key])
-            check(fresh_name(display) == shown, f"the display reads {display.name!r} after {key!r}, not {shown!r}")
+        session.press_reading(keys, display, TWELVE_PLUS_THREE)
 
         session.end_with_off(keys)
         print(f"accessibility: {len(KEY_NAMES) + 1} keys with their names, the display, 12 + 3 = 15, OFF: "

@@ -44,6 +44,10 @@ POLL_SECONDS = 0.05
 PR_SET_CHILD_SUBREAPER = 36
 
 
+# 12 + 3 = 15, key by key, with the display after each key.
+TWELVE_PLUS_THREE = [("uno", "1,"), ("due", "12,"), ("più", "12,"), ("tre", "3,"), ("uguale", "15")]
+
+
 class Failure(Exception):
     pass
 
@@ -348,6 +352,13 @@ class Session:
         action, index = press_action(button)
         check(action.doAction(index), f"the Press action of {button.name!r} was refused")
         self.wait_for(f"the press of {button.name!r} to end", lambda: not self.has_state(button, "PRESSED"))
+
+    def press_reading(self, keys, display, steps):
+        """Presses each named key in turn, checking what the display reads
+        after it: steps are (key name, display text) pairs."""
+        for key, shown in steps:
+            self.press(keys[key])
+            check(fresh_name(display) == shown, f"the display reads {display.name!r} after {key!r}, not {shown!r}")
 
     def has_state(self, accessible, state):
         """Whether the accessible is in the AT-SPI state named (e.g. SHOWING), asked afresh."""

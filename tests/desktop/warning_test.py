@@ -112,9 +112,7 @@ def work_the_calculator(program_path):
         keys = session.keys(app)
         display = session.display(app)
 
-        for key, shown in (("sei", "6,"), ("diviso", "6,"), ("zero", "0,")):
-            session.press(keys[key])
-            check(fresh_name(display) == shown, f"the display reads {display.name!r} after {key!r}, not {shown!r}")
+        session.press_reading(keys, display, (("sei", "6,"), ("diviso", "6,"), ("zero", "0,")))
         check(session.other_windows(app) == [], "a window besides the calculator before the warning")
         before = screen(session)
 

@@ -22,10 +22,7 @@ and the program on Qt's Wayland platform. Checks that
 import os
 import sys
 
-from atspi_session import Session, check, fresh_name, run
-
-CALCULATION = [("uno", "1,"), ("due", "12,"), ("più", "12,"), ("tre", "3,"), ("uguale", "15")]
-
+from atspi_session import TWELVE_PLUS_THREE, Session, check, fresh_name, run
 
 def process_environment(pid):
     with open(f"/proc/{pid}/environ", "rb") as f:
@@ -67,10 +64,7 @@ def work_the_calculator(program_path):
               f"the program's windows are {[w.name for w in windows]}, not the one 'Calcolatrice'")
         session.wait_for("the window to be shown", lambda: session.has_state(windows[0], "SHOWING"))
         check(fresh_name(display) == "0,", f"the display reads {display.name!r} at start, not '0,'")
-        for key, shown in CALCULATION:
-            session.press(keys[key])
-            check(fresh_name(display) == shown,
-                  f"the display reads {display.name!r} after {key!r}, not {shown!r}")
+        session.press_reading(keys, display, TWELVE_PLUS_THREE)
         check_silent(session, "on Wayland")
 
         # The warning is a second window, a dialog over the first, shown by
