@@ -1,5 +1,5 @@
 // Calcolatrice: opens the calculator window and runs until OFF.
-#include "window/calculator_window.h"
+#include "window/calculator.h"
 
 #include <QApplication>
 

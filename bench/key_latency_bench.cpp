@@ -12,7 +12,7 @@
 // --tsv also writes one line per series (name, clicks, median, 99th
 // percentile and maximum in microseconds) for scripts.
 #include "engine/keys.h"
-#include "window/calculator_window.h"
+#include "window/calculator.h"
 #include "window/key_table.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // picture-render: draws an SVG picture into a PNG at build time, exactly as
 // the window draws its pictures:  picture-render picture.svg SIZE ratio out.png
-// SIZE is a control's name in the key table (Image1: the face at the size of
+// SIZE is a control's name in the key table (face: the face at the size of
 // its control) or WIDTHxHEIGHT in pixels (32x32: an icon for the theme).
 #include "window/key_table.h"
 #include "window/svg_render.h"

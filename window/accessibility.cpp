@@ -1,6 +1,6 @@
 #include "accessibility.h"
 
-#include "window/calculator_window.h"
+#include "window/calculator.h"
 #include "window/readout_label.h"
 
 #include <QAccessible>

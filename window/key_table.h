@@ -42,10 +42,10 @@ inline constexpr std::array<ControlDef, 27> kControls = {{
     {"operator", 1, "+", {2640, 3360, 615, 975}, ControlKind::Hotspot, Key::Plus, "più", "plus"},
     {"operator", 0, "/", {2640, 1920, 615, 495}, ControlKind::Hotspot, Key::Divide, "diviso", "divide"},
     {"decimal", -1, "", {1440, 3960, 615, 375}, ControlKind::Hotspot, Key::Decimal, "virgola", "point"},
-    {"command1", -1, "", {2040, 1920, 615, 495}, ControlKind::Hotspot, Key::MemoryPlus, "memoria più", "Mplus"},
-    {"command2", -1, "", {1440, 1920, 615, 495}, ControlKind::Hotspot, Key::MemoryMinus, "memoria meno", "Mminus"},
-    {"command3", -1, "", {840, 1920, 615, 495}, ControlKind::Hotspot, Key::MemoryRecall, "richiama memoria", "MR"},
-    {"command4", -1, "", {240, 1920, 615, 495}, ControlKind::Hotspot, Key::MemoryClear, "azzera memoria", "MC"},
+    {"memoryplus", -1, "", {2040, 1920, 615, 495}, ControlKind::Hotspot, Key::MemoryPlus, "memoria più", "Mplus"},
+    {"memoryminus", -1, "", {1440, 1920, 615, 495}, ControlKind::Hotspot, Key::MemoryMinus, "memoria meno", "Mminus"},
+    {"memoryrecall", -1, "", {840, 1920, 615, 495}, ControlKind::Hotspot, Key::MemoryRecall, "richiama memoria", "MR"},
+    {"memoryclear", -1, "", {240, 1920, 615, 495}, ControlKind::Hotspot, Key::MemoryClear, "azzera memoria", "MC"},
     {"percent", -1, "", {240, 2520, 615, 375}, ControlKind::Hotspot, Key::Percent, "percento", "percent"},
     {"cancelentry", -1, "", {240, 3960, 615, 375}, ControlKind::Hotspot, Key::CancelEntry, "cancella numero", "AC"},
     {"cancel", -1, "", {240, 3480, 615, 375}, ControlKind::Hotspot, Key::Cancel, "cancella tutto", "C"},
@@ -60,9 +60,9 @@ inline constexpr std::array<ControlDef, 27> kControls = {{
     {"number", 1, "", {840, 3480, 615, 375}, ControlKind::Hotspot, Key::Digit1, "uno", "1"},
     {"number", 0, "", {840, 3960, 615, 375}, ControlKind::Hotspot, Key::Digit0, "zero", "0"},
     {"Readout", -1, "", {360, 360, 2760, 495}, ControlKind::Readout, std::nullopt, "display", ""},
-    {"Image2", -1, "", {1320, 1320, 555, 360}, ControlKind::OffKey, std::nullopt, "spegni", ""},
-    {"Image1", -1, "", {-120, -120, 3735, 5175}, ControlKind::Face, std::nullopt, "", ""},
-    {"Label1", -1, "", {360, 1320, 615, 375}, ControlKind::MemoryLabel, std::nullopt, "", ""},
+    {"off", -1, "", {1320, 1320, 555, 360}, ControlKind::OffKey, std::nullopt, "spegni", ""},
+    {"face", -1, "", {-120, -120, 3735, 5175}, ControlKind::Face, std::nullopt, "", ""},
+    {"memory", -1, "", {360, 1320, 615, 375}, ControlKind::MemoryLabel, std::nullopt, "", ""},
 }};
 
 // The object name a control gets in the window: its name, followed by its

@@ -1,7 +1,7 @@
 // The real Calculator window, offscreen: clicks at twips-derived points go
 // through Qt's own hit-testing to whichever control lies on top there.
 #include "support/engine_fixture.h"
-#include "window/calculator_window.h"
+#include "window/calculator.h"
 #include "window/key_table.h"
 #include "window/readout_label.h"
 #include "window/svg_picture.h"
@@ -52,7 +52,7 @@ protected:
     void ClickAt(QPoint point) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point); }
     void Click(QStringView objectName) { ClickAt(CentreOf(Control(objectName))); }
     QString Readout() const { return window->findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text(); }
-    QString Memory() const { return window->findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
+    QString Memory() const { return window->findChild<QLabel*>(QStringLiteral("memory"))->text(); }
 
     RecordingWarnings warnings;
     std::unique_ptr<Calculator> window;
@@ -74,13 +74,13 @@ TEST_F(WindowTest, OpensAsABorderlessCalculatorShowingZero)
 TEST_F(WindowTest, MemoryLabelLiesUnderTheFace)
 {
     // Siblings stack in the order of the window's children, bottom first.
-    const auto* label = window->findChild<QLabel*>(QStringLiteral("Label1"));
-    const auto* face = window->findChild<QWidget*>(QStringLiteral("Image1"));
+    const auto* label = window->findChild<QLabel*>(QStringLiteral("memory"));
+    const auto* face = window->findChild<QWidget*>(QStringLiteral("face"));
     ASSERT_TRUE(label != nullptr && face != nullptr);
     EXPECT_LT(window->children().indexOf(label), window->children().indexOf(face));
     EXPECT_TRUE(face->geometry().contains(label->geometry()));
     Click(u"number7");
-    Click(u"command1");
+    Click(u"memoryplus");
     EXPECT_EQ(Memory(), "7");
 }
 
@@ -127,7 +127,7 @@ TEST_F(WindowTest, SeamsGoToTheUpperControl)
         {PixelsAt(2700, 2400), "operator3"}, // x over ÷
         {PixelsAt(2700, 2880), "operator3"}, // x over −
         {PixelsAt(2700, 3360), "operator2"}, // − over +
-        {PixelsAt(840, 1950), "command3"},   // MR over MC
+        {PixelsAt(840, 1950), "memoryrecall"},   // MR over MC
     };
     for (const auto& seam : seams) {
         clicked.clear();
@@ -202,7 +202,7 @@ int RunUntilTheProgramEnds()
 
 TEST_F(WindowTest, OffKeyEndsTheProgram)
 {
-    QTimer::singleShot(0, window.get(), [this] { Click(u"Image2"); });
+    QTimer::singleShot(0, window.get(), [this] { Click(u"off"); });
     EXPECT_EQ(RunUntilTheProgramEnds(), 0);
 }
 
@@ -224,7 +224,7 @@ public:
         readoutWhileOpen = window->findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text();
         fieldsWhileOpen = window->engine().Fields();
         std::vector<QAbstractButton*> keys;
-        for (const char* name : {"cancel", "number2", "command1", "Image2"}) {
+        for (const char* name : {"cancel", "number2", "memoryplus", "off"}) {
             keys.push_back(window->findChild<QAbstractButton*>(QString::fromLatin1(name)));
             QAccessible::queryAccessibleInterface(keys.back())->actionInterface()->doAction(
                 QAccessibleActionInterface::pressAction());
@@ -290,13 +290,13 @@ TEST_F(WindowTest, AHeldKeyLooksPushedInUntilReleasedOrLeft)
     EXPECT_TRUE(clicked.empty());
     EXPECT_EQ(Readout(), "0,");
 
-    const QRect clear = TwipsToPixels(Control(u"command4").rect);
+    const QRect clear = TwipsToPixels(Control(u"memoryclear").rect);
     const QImage clearBefore = window->grab(clear).toImage();
     QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, clear.center());
     EXPECT_NE(window->grab(clear).toImage(), clearBefore);
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, clear.center());
     EXPECT_EQ(window->grab(clear).toImage(), clearBefore);
-    EXPECT_EQ(clicked, std::vector<QString>{"command4"});
+    EXPECT_EQ(clicked, std::vector<QString>{"memoryclear"});
 }
 
 TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)
@@ -316,7 +316,7 @@ TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)
     QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
     EXPECT_EQ(frame->role(), QAccessible::Window);
     EXPECT_EQ(frame->text(QAccessible::Name), "Calcolatrice");
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(window->findChild<QLabel*>(QStringLiteral("Label1")))
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(window->findChild<QLabel*>(QStringLiteral("memory")))
                     ->state()
                     .invisible); // the memory is no one's to hear either
     Click(u"number1");
@@ -370,7 +370,7 @@ TEST(FacePicture, PicturesDrawnAheadMatchTheSvgs)
         const char* svg;
         const char* control;
     };
-    for (const Picture picture : {Picture{":/calcolatrice/face.svg", "Image1"}, Picture{":/calcolatrice/off.svg", "Image2"}}) {
+    for (const Picture picture : {Picture{":/calcolatrice/face.svg", "face"}, Picture{":/calcolatrice/off.svg", "off"}}) {
         const QSize size = TwipsToPixels(Control(QString::fromLatin1(picture.control)).rect).size();
         for (const qreal ratio : {1.0, 2.0}) {
             SCOPED_TRACE(std::string(picture.svg) + " at " + std::to_string(ratio));

@@ -41,9 +41,9 @@ def main(app, keymap):
             session.start(timeout=180, wrapper=["valgrind", "--tool=memcheck", "--leak-check=full",
                                                 "--xml=yes", f"--xml-file={report}", "--num-callers=40"])
             first = session.wait_stable(timeout=120)
-            session.click("number1", "number2", "operator1", "number3", "operator4", "command1")
+            session.click("number1", "number2", "operator1", "number3", "operator4", "memoryplus")
             session.wait_stable(differs_from=first, timeout=60)
-            session.click("Image2")
+            session.click("off")
             status = session.app.wait(timeout=120)
         finally:
             session.close()

@@ -44,7 +44,7 @@ def main(app, keymap):
             print(f"dragged by 60,30 from {x},{y}, the window is at {moved}")
             return 1
 
-        session.click("Image2")
+        session.click("off")
         status = session.app.wait(timeout=10)
         if status != 0:
             print(f"OFF ended the program with status {status}")

@@ -159,7 +159,7 @@ def pressed_keys(app, keymap):
     with under_openbox(app, keymap) as session:
         first = session.wait_stable()
         # MC changes nothing to be seen: only the key itself may differ.
-        xdotool(session, "mousemove", "--window", session.window, *session.centres["command4"])
+        xdotool(session, "mousemove", "--window", session.window, *session.centres["memoryclear"])
         xdotool(session, "mousedown", 1)
         session.wait_stable(differs_from=first)
         xdotool(session, "mouseup", 1)

@@ -1,4 +1,4 @@
-#include "calculator_window.h"
+#include "calculator.h"
 
 #include "window/accessibility.h"
 #include "window/hotspot.h"
