@@ -3,6 +3,7 @@
 #include "window/accessibility.h"
 #include "window/hotspot.h"
 #include "window/key_table.h"
+#include "window/memory_label.h"
 #include "window/readout_label.h"
 #include "window/svg_picture.h"
 #include "window/x11_hints.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmapCache>
 #include <QScreen>
@@ -78,10 +78,7 @@ void Calculator::BuildControls()
             widget = face;
             break;
         case ControlKind::MemoryLabel:
-            // Under the face it is never seen; hidden as well, so that no
-            // screen reader announces the memory that no one else can see.
-            memoryLabel_ = new QLabel(this);
-            memoryLabel_->hide();
+            memoryLabel_ = new MemoryLabel(this);
             widget = memoryLabel_;
             break;
         }
@@ -145,7 +142,21 @@ void Calculator::showEvent(QShowEvent* event)
     // Sent before the window is mapped: the window manager finds the state
     // there when it takes the window on.
     KeepOutOfTaskbarAndPager(this);
+    if (!watchingForDestruction_) {
+        WhenDestroyedFromOutside(this, &Calculator::EndProgram);
+        watchingForDestruction_ = true;
+    }
     QWidget::showEvent(event);
+}
+
+// The warning waits for an answer: should the calculator be brought up
+// over it meanwhile (a click on it, on a desktop that raises what is
+// clicked), the warning comes back on top with the keyboard.
+void Calculator::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && warnings_.open)
+        warningBox_.BringToFront();
+    QWidget::changeEvent(event);
 }
 
 void Calculator::WarningGate::ShowWarning(std::string_view message, std::string_view title)
@@ -195,40 +206,41 @@ void Calculator::closeEvent(QCloseEvent* event)
     EndProgram();
 }
 
+// Dragging the bare face moves the window. On X11 the window follows the
+// pointer itself, from the press on: the window manager is never handed the
+// move, so a click released before it could take the pointer can never leave
+// the window stuck to it, and the grab point is the press itself, not where
+// the pointer had got to by the time the press was read. On Wayland only the
+// compositor can move a window, and only from the press: there it is asked
+// at once (a compositor checks that the button is still down).
 void Calculator::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    dragging_ = false;
-    // Handed over at the press itself, a window manager or compositor moves
-    // the window by all the pointer moves, so the grab point stays under it;
-    // a press released without a move leaves the window where it was.
-    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
-        pressed_ = false;
+    drag_.reset();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle() != nullptr
+        && windowHandle()->startSystemMove())
         return;
-    }
-    pressed_ = true;
-    pressGlobal_ = event->globalPosition().toPoint();
-    pressWindowPos_ = pos();
+    drag_ = Drag{event->globalPosition(), pos(), false};
 }
 
 void Calculator::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!pressed_)
+    if (!drag_ || !event->buttons().testFlag(Qt::LeftButton))
         return;
-    const QPoint moved = event->globalPosition().toPoint() - pressGlobal_;
-    if (!dragging_) {
+    const QPointF moved = event->globalPosition() - drag_->pressGlobal;
+    if (!drag_->moving) {
         if (moved.manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
             return;
-        dragging_ = true;
+        drag_->moving = true;
     }
-    move(pressWindowPos_ + moved);
+    move(drag_->pressWindowPos + moved.toPoint());
 }
 
-void Calculator::mouseReleaseEvent(QMouseEvent*)
+void Calculator::mouseReleaseEvent(QMouseEvent* event)
 {
-    pressed_ = false;
-    dragging_ = false;
+    if (event->button() == Qt::LeftButton)
+        drag_.reset();
 }
 
 } // namespace calc

@@ -10,12 +10,14 @@
 #include "window/qt_warning_box.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QWidget>
 
-class QLabel;
+#include <optional>
 
 namespace calc {
 
+class MemoryLabel;
 class ReadoutLabel;
 
 class Calculator final : public QWidget {
@@ -36,6 +38,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -64,16 +67,18 @@ private:
     WarningGate warnings_;
     KeypadEngine engine_;
     ReadoutLabel* readout_ = nullptr;
-    QLabel* memoryLabel_ = nullptr;
+    MemoryLabel* memoryLabel_ = nullptr;
     QWidget* face_ = nullptr;
 
-    // Dragging the bare face moves the window: the window manager or
-    // compositor moves it where there is one, else the window follows the
-    // pointer itself.
-    QPoint pressGlobal_;
-    QPoint pressWindowPos_;
-    bool pressed_ = false;
-    bool dragging_ = false;
+    // A drag of the bare face under way: where it was pressed, where the
+    // window was then, and whether it has moved past the drag distance.
+    struct Drag {
+        QPointF pressGlobal;
+        QPoint pressWindowPos;
+        bool moving = false;
+    };
+    std::optional<Drag> drag_;
+    bool watchingForDestruction_ = false;
 };
 
 } // namespace calc

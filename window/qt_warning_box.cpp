@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -15,11 +16,12 @@ QString FromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A message box that opens centred over the window it belongs to, wherever
-// that window is, and inside that window's screen. Placed before it is first
-// shown, it asks the window manager for that place as the program's own
-// choice, rather than leaving it to Qt's guess at the size of a frame that
-// is not there yet (it asks the window manager instead).
+// A message box that opens centred, frame and all, over the window it
+// belongs to, wherever that window is, and wholly inside that window's
+// screen. Placed before it is first shown, it asks the window manager for
+// that place as the program's own choice, rather than leaving it to Qt's
+// guess at the size of a frame that is not there yet: the window manager
+// says how wide the frame will be.
 class CentredMessageBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -39,7 +41,10 @@ protected:
                 placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
                 placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
             }
-            move(placed.topLeft()); // where the frame's corner goes
+            // The place of the box itself, inside its frame: a window
+            // manager frames a window round the position given for it.
+            if (QWindow* window = windowHandle())
+                window->setPosition(placed.topLeft() + QPoint(frame.left(), frame.top()));
         }
     }
 };
@@ -49,7 +54,16 @@ protected:
 void QtWarningBox::ShowWarning(std::string_view message, std::string_view title)
 {
     CentredMessageBox box(QMessageBox::Warning, FromUtf8(title), FromUtf8(message), QMessageBox::Ok, parent_);
+    open_ = &box;
     box.exec();
+}
+
+void QtWarningBox::BringToFront()
+{
+    if (open_ == nullptr)
+        return;
+    open_->raise();
+    open_->activateWindow();
 }
 
 } // namespace calc

@@ -4,6 +4,9 @@
 
 #include "platform/warning_service.h"
 
+#include <QPointer>
+
+class QMessageBox;
 class QWidget;
 
 namespace calc {
@@ -13,8 +16,13 @@ public:
     explicit QtWarningBox(QWidget* parent) : parent_(parent) {}
     void ShowWarning(std::string_view message, std::string_view title) override;
 
+    // Puts the open box, if there is one, back over the calculator with the
+    // keyboard: for when the calculator has been brought up over it.
+    void BringToFront();
+
 private:
     QWidget* parent_;
+    QPointer<QMessageBox> open_;
 };
 
 } // namespace calc

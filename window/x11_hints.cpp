@@ -1,5 +1,7 @@
 #include "x11_hints.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace calc {
@@ -63,7 +66,45 @@ xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window)
     return reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+// Watches the X events Qt reads for the destruction of one window. A child
+// of that window's widget, so it goes with it.
+class DestroyWatch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    DestroyWatch(QWidget* window, xcb_window_t id, std::function<void()> then)
+        : QObject(window), id_(id), then_(std::move(then))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~DestroyWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    DestroyWatch(const DestroyWatch&) = delete;
+    DestroyWatch& operator=(const DestroyWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY
+            && reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == id_ && then_) {
+            auto then = std::exchange(then_, nullptr);
+            then();
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t id_;
+    std::function<void()> then_;
+};
+
 } // namespace
+
+void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then)
+{
+    if (Connection() == nullptr)
+        return;
+    new DestroyWatch(window, static_cast<xcb_window_t>(window->winId()), std::move(then));
+}
 
 void KeepOutOfTaskbarAndPager(QWidget* window)
 {

@@ -1,11 +1,14 @@
 // What the calculator asks of an X11 window manager that Qt's widgets have
 // no words for: to keep the window out of taskbars and pagers, and the size
-// of the frame it will put round a window not yet shown. On any other
+// of the frame it will put round a window not yet shown; and what Qt does
+// not tell: that the window was destroyed by another program. On any other
 // window system (Wayland, offscreen) the compositor decides, and these do
 // nothing.
 #pragma once
 
 #include <QMargins>
+
+#include <functional>
 
 #include <optional>
 
@@ -23,5 +26,11 @@ void KeepOutOfTaskbarAndPager(QWidget* window);
 // yet mapped, in logical pixels, as it answers _NET_REQUEST_FRAME_EXTENTS;
 // nullopt when it does not say within a moment.
 [[nodiscard]] std::optional<QMargins> ComingFrameExtents(QWidget* window);
+
+// Runs `then` once the X server reports the window (created, shown or not)
+// destroyed, as another program may do to any window (xkill, a task
+// manager). Qt goes on as if it were there; the calculator ends instead.
+// The watch lasts as long as the window.
+void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then);
 
 } // namespace calc

@@ -3,13 +3,13 @@
 #include "support/engine_fixture.h"
 #include "window/calculator.h"
 #include "window/key_table.h"
+#include "window/memory_label.h"
 #include "window/readout_label.h"
 #include "window/svg_picture.h"
 #include "window/svg_render.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QLabel>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
@@ -52,7 +52,7 @@ protected:
     void ClickAt(QPoint point) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point); }
     void Click(QStringView objectName) { ClickAt(CentreOf(Control(objectName))); }
     QString Readout() const { return window->findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text(); }
-    QString Memory() const { return window->findChild<QLabel*>(QStringLiteral("memory"))->text(); }
+    QString Memory() const { return window->findChild<MemoryLabel*>(QStringLiteral("memory"))->text(); }
 
     RecordingWarnings warnings;
     std::unique_ptr<Calculator> window;
@@ -74,7 +74,7 @@ TEST_F(WindowTest, OpensAsABorderlessCalculatorShowingZero)
 TEST_F(WindowTest, MemoryLabelLiesUnderTheFace)
 {
     // Siblings stack in the order of the window's children, bottom first.
-    const auto* label = window->findChild<QLabel*>(QStringLiteral("memory"));
+    const auto* label = window->findChild<MemoryLabel*>(QStringLiteral("memory"));
     const auto* face = window->findChild<QWidget*>(QStringLiteral("face"));
     ASSERT_TRUE(label != nullptr && face != nullptr);
     EXPECT_LT(window->children().indexOf(label), window->children().indexOf(face));
@@ -316,9 +316,18 @@ TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)
     QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
     EXPECT_EQ(frame->role(), QAccessible::Window);
     EXPECT_EQ(frame->text(QAccessible::Name), "Calcolatrice");
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(window->findChild<QLabel*>(QStringLiteral("memory")))
-                    ->state()
-                    .invisible); // the memory is no one's to hear either
+    // The memory is no one's to hear either: the label is not among the
+    // window's accessible children.
+    const auto* memory = window->findChild<MemoryLabel*>(QStringLiteral("memory"));
+    ASSERT_NE(memory, nullptr);
+    int children = 0;
+    for (int i = 0; i < frame->childCount(); ++i) {
+        ASSERT_NE(frame->child(i), nullptr);
+        EXPECT_NE(frame->child(i)->object(), memory);
+        EXPECT_EQ(frame->indexOfChild(frame->child(i)), i);
+        ++children;
+    }
+    EXPECT_EQ(children, 26); // the keys, OFF, the display and the face
     Click(u"number1");
     Click(u"number5");
     QAccessibleInterface* display =
