@@ -1,7 +1,7 @@
 // Engine throughput: keys per second on a long mixed session (entry,
 // chained operators, percent, memory, clears), and on a readout that has
 // grown to a thousand digits.
-#include "engine/keys.h"
+#include "engine/keypad_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +29,7 @@ void MixedSession(benchmark::State& state)
     engine.Form_Load();
     for (auto _ : state) {
         for (const auto key : keys)
-            benchmark::DoNotOptimize(calc::Press(engine, key));
+            benchmark::DoNotOptimize(engine.Press(key));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
     state.counters["keys/s"] = benchmark::Counter(static_cast<double>(state.iterations() * keys.size()),

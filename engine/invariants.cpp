@@ -372,7 +372,7 @@ void CheckedKeypad::CountingWarnings::ShowWarning(std::string_view, std::string_
     // A key pressed from inside the warning, a different one each time.
     const Key key = static_cast<Key>(shown % kKeyCount);
     const KeypadFields before = engine->Fields();
-    const KeyOutcome outcome = calc::Press(*engine, key);
+    const KeyOutcome outcome = engine->Press(key);
     const std::string name = "key " + std::string(KeyToken(key)) + " pressed inside the warning: ";
     if (outcome != KeyOutcome::Refused)
         pressedInside = name + "not refused";
@@ -392,7 +392,7 @@ std::optional<std::string> CheckedKeypad::Press(Key key)
     const KeypadFields before = engine_.Fields();
     const std::size_t shownBefore = warnings_.shown;
     warnings_.pressedInside.reset();
-    lastOutcome_ = calc::Press(engine_, key);
+    lastOutcome_ = engine_.Press(key);
     if (warnings_.pressedInside)
         return "key " + std::string(KeyToken(key)) + ": " + *warnings_.pressedInside;
     if (auto broken = CheckKeyEffect(engine_, before, key, lastOutcome_, warnings_.shown - shownBefore))

@@ -5,7 +5,7 @@
 // Standard C++ only, like the rest of the engine.
 #pragma once
 
-#include "engine/keys.h"
+#include "engine/keypad_engine.h"
 
 #include <cstddef>
 #include <optional>

@@ -45,6 +45,28 @@ template <class Body> KeyOutcome KeypadEngine::RunKey(Body body)
     return warned_ ? KeyOutcome::Warned : KeyOutcome::Done;
 }
 
+KeyOutcome KeypadEngine::Press(Key key)
+{
+    if (key <= Key::Digit9)
+        return Number_Click(static_cast<std::int16_t>(key));
+    switch (key) {
+    case Key::Decimal: return Decimal_Click();
+    case Key::Divide:
+    case Key::Plus:
+    case Key::Minus:
+    case Key::Times:
+    case Key::Equals: return Operator_Click(OperatorSymbol(key));
+    case Key::Percent: return Percent_Click();
+    case Key::Cancel: return Cancel_Click();
+    case Key::CancelEntry: return CancelEntry_Click();
+    case Key::MemoryPlus: return Command1_Click();
+    case Key::MemoryMinus: return Command2_Click();
+    case Key::MemoryRecall: return Command3_Click();
+    case Key::MemoryClear: return Command4_Click();
+    default: return KeyOutcome::Refused;
+    }
+}
+
 KeyOutcome KeypadEngine::Number_Click(std::int16_t digit)
 {
     return RunKey([&] { return EnterDigit(digit); });

@@ -5,6 +5,7 @@
 // mirrors the two texts after each one; the engine knows nothing of screens.
 #pragma once
 
+#include "engine/keys.h"
 #include "engine/tagged_value.h"
 #include "platform/number_text.h"
 #include "platform/warning_service.h"
@@ -38,13 +39,6 @@ inline constexpr std::string_view Percent = "%";
 inline constexpr std::string_view kDivideByZeroMessage = "Impossibile dividere per zero";
 inline constexpr std::string_view kWarningTitle = "Calcolatrice";
 
-// What a key did, for the caller: the window beeps on Refused.
-enum class KeyOutcome {
-    Done,    // the key did its work
-    Warned,  // the key did its work and showed the warning on the way
-    Refused, // the key could not complete and changed nothing at all
-};
-
 // Everything a key can change. Copied whole before each key, so a key that
 // cannot complete puts it back exactly as it was.
 struct KeypadFields {
@@ -67,6 +61,9 @@ public:
 
     // The reset run when the window loads; also the last step of the full clear.
     void Form_Load();
+
+    // Runs the key's operation below.
+    KeyOutcome Press(Key key);
 
     KeyOutcome Number_Click(std::int16_t digit);          // digit keys 0-9
     KeyOutcome Decimal_Click();                           // decimal point

@@ -284,7 +284,7 @@ TEST(Reentry, KeysPressedInsideTheWarningAreRefused)
     std::vector<KeyOutcome> inside;
     rig.warnings.whileShown = [&] {
         for (const Key key : keys)
-            inside.push_back(calc::Press(rig.engine, key));
+            inside.push_back(rig.engine.Press(key));
     };
     EXPECT_EQ(rig.Press("6 / 0 ="), KeyOutcome::Warned);
     ASSERT_EQ(inside.size(), keys.size());

@@ -2,7 +2,7 @@
 // each key, the token, the readout and the memory text, TAB-separated, with
 // "warning: <message>" or "refused" after them when the key did so. Tokens
 // come from the arguments, or from standard input when there are none.
-#include "engine/keys.h"
+#include "engine/keypad_engine.h"
 
 #include <cstdio>
 #include <iostream>
@@ -29,7 +29,7 @@ public:
                       << " (keys: 0-9 . + - X / = % C AC M+ M- MR MC)\n";
             return false;
         }
-        const auto outcome = calc::Press(engine_, *key);
+        const auto outcome = engine_.Press(*key);
         std::cout << token << '\t' << engine_.ReadoutText() << '\t' << engine_.MemoryText();
         if (outcome == calc::KeyOutcome::Warned)
             std::cout << "\twarning: " << warnings_.last;

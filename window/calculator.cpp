@@ -165,7 +165,7 @@ KeyOutcome Calculator::Press(Key key)
         QApplication::beep();
         return KeyOutcome::Refused;
     }
-    const KeyOutcome outcome = calc::Press(engine_, key);
+    const KeyOutcome outcome = engine_.Press(key);
     if (outcome == KeyOutcome::Refused)
         QApplication::beep();
     MirrorTexts();

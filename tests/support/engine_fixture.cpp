@@ -18,7 +18,7 @@ KeyOutcome EngineRig::Press(std::string_view tokens)
     }
     KeyOutcome last = KeyOutcome::Done;
     for (const Key key : *keys)
-        last = calc::Press(engine, key);
+        last = engine.Press(key);
     return last;
 }
 

@@ -4,7 +4,7 @@
 // key tokens ("1 2 + 3 =") and returns the outcome of the last key.
 #pragma once
 
-#include "engine/keys.h"
+#include "engine/keypad_engine.h"
 
 #include <functional>
 #include <string>

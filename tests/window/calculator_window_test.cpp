@@ -101,7 +101,7 @@ TEST_F(WindowTest, EveryHotspotRunsItsKey)
         for (std::string_view token : {"5", "M+", "1", "2"})
             window->Press(*KeyFromToken(token));
         ASSERT_EQ(window->engine().Fields(), expected.engine.Fields());
-        calc::Press(expected.engine, *control.key);
+        expected.engine.Press(*control.key);
         ASSERT_NE(window->engine().Fields(), expected.engine.Fields()) << "the key must show";
 
         Click(ObjectName(control));
