@@ -26,7 +26,6 @@ void MixedSession(benchmark::State& state)
     calc::NumberText numbers;
     SilentWarnings warnings;
     calc::KeypadEngine engine(numbers, warnings);
-    engine.Form_Load();
     for (auto _ : state) {
         for (const auto key : keys)
             benchmark::DoNotOptimize(engine.Press(key));
@@ -45,7 +44,6 @@ void ThousandDigitReadout(benchmark::State& state)
     calc::NumberText numbers;
     SilentWarnings warnings;
     calc::KeypadEngine prepared(numbers, warnings);
-    prepared.Form_Load();
     for (int i = 0; i < 1000; ++i)
         prepared.Number_Click(static_cast<std::int16_t>(1 + i % 9));
     for (auto _ : state) {

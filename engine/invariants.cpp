@@ -382,7 +382,6 @@ void CheckedKeypad::CountingWarnings::ShowWarning(std::string_view, std::string_
 
 CheckedKeypad::CheckedKeypad(const NumberText& numbers) : engine_(numbers, warnings_)
 {
-    engine_.Form_Load();
     warnings_.engine = &engine_;
 }
 

@@ -9,9 +9,10 @@ namespace calc {
 KeypadEngine::KeypadEngine(const NumberText& numbers, WarningService& warnings)
     : numbers_(numbers), warnings_(warnings)
 {
+    Reset();
 }
 
-void KeypadEngine::Form_Load()
+void KeypadEngine::Reset()
 {
     f_.FractionEntry = 0;
     f_.OperandCount = 0;
@@ -59,10 +60,10 @@ KeyOutcome KeypadEngine::Press(Key key)
     case Key::Percent: return Percent_Click();
     case Key::Cancel: return Cancel_Click();
     case Key::CancelEntry: return CancelEntry_Click();
-    case Key::MemoryPlus: return Command1_Click();
-    case Key::MemoryMinus: return Command2_Click();
-    case Key::MemoryRecall: return Command3_Click();
-    case Key::MemoryClear: return Command4_Click();
+    case Key::MemoryPlus: return MemoryPlus_Click();
+    case Key::MemoryMinus: return MemoryMinus_Click();
+    case Key::MemoryRecall: return MemoryRecall_Click();
+    case Key::MemoryClear: return MemoryClear_Click();
     default: return KeyOutcome::Refused;
     }
 }
@@ -93,7 +94,7 @@ KeyOutcome KeypadEngine::Cancel_Click()
         f_.Readout = numbers_.FormatZero("0,");
         f_.FirstOperand = TaggedValue::Integer(0);
         f_.SecondOperand = TaggedValue::Integer(0);
-        Form_Load();
+        Reset();
         return true;
     });
 }
@@ -108,17 +109,17 @@ KeyOutcome KeypadEngine::CancelEntry_Click()
     });
 }
 
-KeyOutcome KeypadEngine::Command1_Click()
+KeyOutcome KeypadEngine::MemoryPlus_Click()
 {
     return RunKey([&] { return AddToMemory(+1); });
 }
 
-KeyOutcome KeypadEngine::Command2_Click()
+KeyOutcome KeypadEngine::MemoryMinus_Click()
 {
     return RunKey([&] { return AddToMemory(-1); });
 }
 
-KeyOutcome KeypadEngine::Command3_Click()
+KeyOutcome KeypadEngine::MemoryRecall_Click()
 {
     return RunKey([&] {
         f_.Readout = f_.Memory;
@@ -126,7 +127,7 @@ KeyOutcome KeypadEngine::Command3_Click()
     });
 }
 
-KeyOutcome KeypadEngine::Command4_Click()
+KeyOutcome KeypadEngine::MemoryClear_Click()
 {
     return RunKey([&] {
         f_.Memory = NumberText::FormatWhole(0);

@@ -57,10 +57,12 @@ struct KeypadFields {
 
 class KeypadEngine {
 public:
+    // A fresh engine, reset.
     KeypadEngine(const NumberText& numbers, WarningService& warnings);
 
-    // The reset run when the window loads; also the last step of the full clear.
-    void Form_Load();
+    // The state a fresh engine starts in; also the last step of the full
+    // clear. The operands and the memory are left as they are.
+    void Reset();
 
     // Runs the key's operation below.
     KeyOutcome Press(Key key);
@@ -71,10 +73,10 @@ public:
     KeyOutcome Percent_Click();                           // %
     KeyOutcome Cancel_Click();                            // C: full clear
     KeyOutcome CancelEntry_Click();                       // AC: clear entry
-    KeyOutcome Command1_Click();                          // M+
-    KeyOutcome Command2_Click();                          // M-
-    KeyOutcome Command3_Click();                          // MR
-    KeyOutcome Command4_Click();                          // MC
+    KeyOutcome MemoryPlus_Click();                          // M+
+    KeyOutcome MemoryMinus_Click();                          // M-
+    KeyOutcome MemoryRecall_Click();                          // MR
+    KeyOutcome MemoryClear_Click();                          // MC
 
     [[nodiscard]] const std::string& ReadoutText() const { return f_.Readout; }
     [[nodiscard]] const std::string& MemoryText() const { return f_.Memory; }

@@ -210,7 +210,7 @@ TEST(Engine, ResetLeavesOperandsAndMemoryAlone)
     EngineRig rig;
     EXPECT_EQ(rig.engine.Fields().FirstOperand.kind(), TaggedValue::Kind::Empty);
     rig.Press("5 M+ C 3 +");
-    rig.engine.Form_Load();
+    rig.engine.Reset();
     EXPECT_EQ(rig.engine.Fields().FirstOperand, TaggedValue::Text("3,"));
     EXPECT_EQ(rig.engine.MemoryText(), "5");
     EXPECT_EQ(rig.engine.ReadoutText(), "0,");

@@ -18,7 +18,7 @@ public:
 
 class Replay {
 public:
-    Replay() : engine_(numbers_, warnings_) { engine_.Form_Load(); }
+    Replay() : engine_(numbers_, warnings_) {}
 
     // Returns false on an unknown token, after saying so on stderr.
     bool Key(const std::string& token, std::size_t position)

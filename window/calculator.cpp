@@ -40,7 +40,6 @@ Calculator::Calculator(WarningService* warnings)
     setFixedSize(TwipsToPixels(kWindowTwips).size());
 
     BuildControls();
-    engine_.Form_Load();
     MirrorTexts();
     PlaceOnScreen();
 }

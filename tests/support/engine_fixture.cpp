@@ -4,10 +4,7 @@
 
 namespace calc::test {
 
-EngineRig::EngineRig(std::string separator) : numbers(std::move(separator)), engine(numbers, warnings)
-{
-    engine.Form_Load();
-}
+EngineRig::EngineRig(std::string separator) : numbers(std::move(separator)), engine(numbers, warnings) {}
 
 KeyOutcome EngineRig::Press(std::string_view tokens)
 {
