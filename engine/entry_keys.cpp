@@ -48,4 +48,13 @@ bool KeypadEngine::EnterDecimal()
     return true;
 }
 
+void KeypadEngine::PutMinusInFront()
+{
+    std::string signed_;
+    signed_.reserve(f_.Readout.size() + 1);
+    signed_ += '-';
+    signed_ += f_.Readout;
+    f_.Readout = std::move(signed_);
+}
+
 } // namespace calc

@@ -1,8 +1,8 @@
-// The reset and the guard every key runs through; the bodies of the keys are
-// in entry_keys.cpp, operator_keys.cpp and clear_memory_keys.cpp.
+// The reset, the transaction every key runs in, and the dispatch of the keys
+// to their bodies, which are in entry_keys.cpp (digits, decimal point),
+// operator_keys.cpp (operators, percent), memory_keys.cpp (M+ M- MR MC) and
+// clear_keys.cpp (C, AC).
 #include "keypad_engine.h"
-
-#include <limits>
 
 namespace calc {
 
@@ -90,23 +90,12 @@ KeyOutcome KeypadEngine::Percent_Click()
 
 KeyOutcome KeypadEngine::Cancel_Click()
 {
-    return RunKey([&] {
-        f_.Readout = numbers_.FormatZero("0,");
-        f_.FirstOperand = TaggedValue::Integer(0);
-        f_.SecondOperand = TaggedValue::Integer(0);
-        Reset();
-        return true;
-    });
+    return RunKey([&] { return ClearAll(); });
 }
 
 KeyOutcome KeypadEngine::CancelEntry_Click()
 {
-    return RunKey([&] {
-        f_.Readout = numbers_.FormatZero("0,");
-        f_.FractionEntry = 0;
-        f_.EntryState = TaggedValue::Text(std::string(token::Ce));
-        return true;
-    });
+    return RunKey([&] { return ClearEntry(); });
 }
 
 KeyOutcome KeypadEngine::MemoryPlus_Click()
@@ -121,40 +110,11 @@ KeyOutcome KeypadEngine::MemoryMinus_Click()
 
 KeyOutcome KeypadEngine::MemoryRecall_Click()
 {
-    return RunKey([&] {
-        f_.Readout = f_.Memory;
-        return true;
-    });
+    return RunKey([&] { return RecallMemory(); });
 }
 
 KeyOutcome KeypadEngine::MemoryClear_Click()
 {
-    return RunKey([&] {
-        f_.Memory = NumberText::FormatWhole(0);
-        return true;
-    });
+    return RunKey([&] { return ClearMemory(); });
 }
-
-void KeypadEngine::CountOperand()
-{
-    // Past 2 the count only means "evaluate nothing until the full clear";
-    // it stops at the top instead of wrapping round to 0, 1 and 2 again.
-    if (f_.OperandCount < std::numeric_limits<std::int16_t>::max())
-        ++f_.OperandCount;
-}
-
-void KeypadEngine::PutMinusInFront()
-{
-    std::string signed_;
-    signed_.reserve(f_.Readout.size() + 1);
-    signed_ += '-';
-    signed_ += f_.Readout;
-    f_.Readout = std::move(signed_);
-}
-
-bool KeypadEngine::ReadoutIsOperand() const
-{
-    return numbers_.ParseDouble(f_.Readout).has_value();
-}
-
 } // namespace calc

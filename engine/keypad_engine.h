@@ -95,6 +95,10 @@ private:
     bool Evaluate();
     bool ApplyPercent();
     bool AddToMemory(int sign);
+    bool RecallMemory();
+    bool ClearMemory();
+    bool ClearAll();
+    bool ClearEntry();
     void CountOperand();
     void PutMinusInFront();
     // The readout taken as an operand must be a number the engine can read

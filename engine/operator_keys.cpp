@@ -3,6 +3,7 @@
 #include "keypad_engine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace calc {
 namespace {
@@ -117,6 +118,19 @@ bool KeypadEngine::ApplyPercent()
     f_.PendingOperator = TaggedValue::Text(std::string(symbol::Percent));
     CountOperand();
     return true;
+}
+
+void KeypadEngine::CountOperand()
+{
+    // Past 2 the count only means "evaluate nothing until the full clear";
+    // it stops at the top instead of wrapping round to 0, 1 and 2 again.
+    if (f_.OperandCount < std::numeric_limits<std::int16_t>::max())
+        ++f_.OperandCount;
+}
+
+bool KeypadEngine::ReadoutIsOperand() const
+{
+    return numbers_.ParseDouble(f_.Readout).has_value();
 }
 
 } // namespace calc
