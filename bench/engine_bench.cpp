@@ -49,7 +49,7 @@ void ThousandDigitReadout(benchmark::State& state)
     for (auto _ : state) {
         calc::KeypadEngine engine = prepared;
         benchmark::DoNotOptimize(engine.Number_Click(5));
-        benchmark::DoNotOptimize(engine.Operator_Click("+"));
+        benchmark::DoNotOptimize(engine.Operator_Click(calc::Operator::Plus));
     }
     state.counters["keys/s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * 2), benchmark::Counter::kIsRate);

@@ -16,8 +16,8 @@ bool KeypadEngine::ClearAll()
 bool KeypadEngine::ClearEntry()
 {
     f_.Readout = numbers_.FormatZero("0,");
-    f_.FractionEntry = 0;
-    f_.EntryState = TaggedValue::Text(std::string(token::Ce));
+    f_.FractionEntry = false;
+    f_.EntryState = Entry::Cleared;
     return true;
 }
 

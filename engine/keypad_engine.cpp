@@ -14,10 +14,10 @@ KeypadEngine::KeypadEngine(const NumberText& numbers, WarningService& warnings)
 
 void KeypadEngine::Reset()
 {
-    f_.FractionEntry = 0;
+    f_.FractionEntry = false;
     f_.OperandCount = 0;
-    f_.EntryState = TaggedValue::Text(std::string(token::Nessuno));
-    f_.PendingOperator = TaggedValue::Text(std::string(symbol::None));
+    f_.EntryState = Entry::None;
+    f_.PendingOperator = Operator::None;
     f_.Readout = numbers_.FormatZero("0,");
 }
 
@@ -48,15 +48,23 @@ template <class Body> KeyOutcome KeypadEngine::RunKey(Body body)
 
 KeyOutcome KeypadEngine::Press(Key key)
 {
-    if (key <= Key::Digit9)
-        return Number_Click(static_cast<std::int16_t>(key));
     switch (key) {
+    case Key::Digit0:
+    case Key::Digit1:
+    case Key::Digit2:
+    case Key::Digit3:
+    case Key::Digit4:
+    case Key::Digit5:
+    case Key::Digit6:
+    case Key::Digit7:
+    case Key::Digit8:
+    case Key::Digit9: return Number_Click(static_cast<std::int16_t>(key));
     case Key::Decimal: return Decimal_Click();
-    case Key::Divide:
-    case Key::Plus:
-    case Key::Minus:
-    case Key::Times:
-    case Key::Equals: return Operator_Click(OperatorSymbol(key));
+    case Key::Divide: return Operator_Click(Operator::Divide);
+    case Key::Plus: return Operator_Click(Operator::Plus);
+    case Key::Minus: return Operator_Click(Operator::Minus);
+    case Key::Times: return Operator_Click(Operator::Times);
+    case Key::Equals: return Operator_Click(Operator::Equals);
     case Key::Percent: return Percent_Click();
     case Key::Cancel: return Cancel_Click();
     case Key::CancelEntry: return CancelEntry_Click();
@@ -64,8 +72,8 @@ KeyOutcome KeypadEngine::Press(Key key)
     case Key::MemoryMinus: return MemoryMinus_Click();
     case Key::MemoryRecall: return MemoryRecall_Click();
     case Key::MemoryClear: return MemoryClear_Click();
-    default: return KeyOutcome::Refused;
     }
+    return KeyOutcome::Refused; // no key of the keypad
 }
 
 KeyOutcome KeypadEngine::Number_Click(std::int16_t digit)
@@ -78,9 +86,9 @@ KeyOutcome KeypadEngine::Decimal_Click()
     return RunKey([&] { return EnterDecimal(); });
 }
 
-KeyOutcome KeypadEngine::Operator_Click(std::string_view symbol)
+KeyOutcome KeypadEngine::Operator_Click(Operator key)
 {
-    return RunKey([&] { return ApplyOperator(symbol); });
+    return RunKey([&] { return ApplyOperator(key); });
 }
 
 KeyOutcome KeypadEngine::Percent_Click()

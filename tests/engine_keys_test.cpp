@@ -222,18 +222,18 @@ TEST(Engine, FieldsAfterAWholeCalculation)
     rig.Press("1 2 +");
     const auto& f = rig.engine.Fields();
     EXPECT_EQ(f.FirstOperand, TaggedValue::Text("12,"));
-    EXPECT_TRUE(f.EntryState.Is("OP"));
-    EXPECT_TRUE(f.PendingOperator.Is("+"));
+    EXPECT_EQ(f.EntryState, Entry::Operator);
+    EXPECT_EQ(f.PendingOperator, Operator::Plus);
     EXPECT_EQ(f.OperandCount, 1);
     rig.Press("3 =");
     EXPECT_EQ(f.FirstOperand, TaggedValue::Double(15.0));
     EXPECT_EQ(f.SecondOperand, TaggedValue::Text("3,"));
-    EXPECT_TRUE(f.PendingOperator.Is("="));
+    EXPECT_EQ(f.PendingOperator, Operator::Equals);
     EXPECT_EQ(f.OperandCount, 1);
     rig.Press("C");
     EXPECT_EQ(f.FirstOperand, TaggedValue::Integer(0));
-    EXPECT_TRUE(f.EntryState.Is("NESSUNO"));
-    EXPECT_TRUE(f.PendingOperator.Is(" "));
+    EXPECT_EQ(f.EntryState, Entry::None);
+    EXPECT_EQ(f.PendingOperator, Operator::None);
     EXPECT_EQ(f.OperandCount, 0);
 }
 
@@ -315,7 +315,7 @@ TEST(Engine, RejectsKeysOutsideItsKeypad)
 {
     EngineRig rig;
     EXPECT_EQ(rig.engine.Number_Click(10), KeyOutcome::Refused);
-    EXPECT_EQ(rig.engine.Operator_Click("%"), KeyOutcome::Refused);
+    EXPECT_EQ(rig.engine.Operator_Click(Operator::Percent), KeyOutcome::Refused);
     EXPECT_EQ(rig.engine.ReadoutText(), "0,");
 }
 
