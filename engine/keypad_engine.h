@@ -82,7 +82,6 @@ public:
     [[nodiscard]] const std::string& ReadoutText() const { return f_.Readout; }
     [[nodiscard]] const std::string& MemoryText() const { return f_.Memory; }
     [[nodiscard]] const KeypadFields& Fields() const { return f_; }
-    [[nodiscard]] const NumberText& Numbers() const { return numbers_; }
 
 private:
     // A key's body: returns false when it cannot complete. A key pressed

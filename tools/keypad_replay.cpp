@@ -10,7 +10,9 @@
 
 namespace {
 
-class RecordingWarnings final : public calc::WarningService {
+// The replay's warning service: keeps the message of the warning a key
+// shows, which goes on that key's output line.
+class WarningReport final : public calc::WarningService {
 public:
     void ShowWarning(std::string_view message, std::string_view) override { last = message; }
     std::string last;
@@ -41,7 +43,7 @@ public:
 
 private:
     calc::NumberText numbers_;
-    RecordingWarnings warnings_;
+    WarningReport warnings_;
     calc::KeypadEngine engine_;
 };
 

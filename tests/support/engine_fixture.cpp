@@ -6,7 +6,7 @@ namespace calc::test {
 
 EngineRig::EngineRig(std::string separator) : numbers(std::move(separator)), engine(numbers, warnings) {}
 
-KeyOutcome EngineRig::Press(std::string_view tokens)
+KeyOutcome EngineRig::PressTokens(std::string_view tokens)
 {
     const auto keys = KeysFromTokens(tokens);
     if (!keys) {

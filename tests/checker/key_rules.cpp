@@ -1,4 +1,4 @@
-#include "invariants.h"
+#include "checker/key_rules.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace calc {
+namespace calc::test {
 namespace {
 
 // The names of the entry states and pending operators, for messages; "?"
@@ -69,7 +69,8 @@ std::optional<std::string> CheckOperand(const NumberText& numbers, std::string_v
     return std::nullopt;
 }
 
-// The name of the first field that differs, or nullopt when none does.
+} // namespace
+
 std::optional<std::string> FirstDifference(const KeypadFields& expected, const KeypadFields& actual)
 {
     auto differs = [](std::string_view name, const std::string& was, const std::string& is) {
@@ -96,6 +97,8 @@ std::optional<std::string> FirstDifference(const KeypadFields& expected, const K
         return differs("the memory", Quoted(expected.Memory), Quoted(actual.Memory));
     return std::nullopt;
 }
+
+namespace {
 
 // A number text with a digit other than 0 before its exponent: not zero,
 // however small.
@@ -312,11 +315,8 @@ std::string Describe(const TaggedValue& value)
     return "?";
 }
 
-std::optional<std::string> CheckInvariants(const KeypadEngine& engine)
+std::optional<std::string> CheckInvariants(const NumberText& numbers, const KeypadFields& f)
 {
-    const KeypadFields& f = engine.Fields();
-    const NumberText& numbers = engine.Numbers();
-
     if (Name(f.EntryState).starts_with('?'))
         return "EntryState holds " + Name(f.EntryState) + ", no entry state";
     if (Name(f.PendingOperator).starts_with('?'))
@@ -350,11 +350,10 @@ std::optional<std::string> CheckInvariants(const KeypadEngine& engine)
     return std::nullopt;
 }
 
-std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const KeypadFields& before, Key key,
-                                          KeyOutcome outcome, std::size_t warningsShown)
-{
-    const KeypadFields& after = engine.Fields();
-    const std::string keyName = "key " + std::string(KeyToken(key)) + ": ";
+std::optional<std::string> CheckKeyEffect(const NumberText& numbers, const KeypadFields& before,
+                                          const KeypadFields& after, Key key, KeyOutcome outcome,
+                                          std::size_t warningsShown)
+{    const std::string keyName = "key " + std::string(KeyToken(key)) + ": ";
     if (warningsShown > 1)
         return keyName + "showed " + std::to_string(warningsShown) + " warnings";
     if ((outcome == KeyOutcome::Warned) != (warningsShown == 1))
@@ -366,7 +365,7 @@ std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const Keyp
     if (outcome == KeyOutcome::Warned && OperatorSymbol(key).empty())
         return keyName + "warned, though only an operator key can";
 
-    const Prediction due = PredictKey(engine.Numbers(), before, key);
+    const Prediction due = PredictKey(numbers, before, key);
     if (!due.after) {
         if (outcome != KeyOutcome::Refused)
             return keyName + "completed where it must be refused: " + due.refusal;
@@ -381,88 +380,4 @@ std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const Keyp
     return std::nullopt;
 }
 
-void CheckedKeypad::CountingWarnings::ShowWarning(std::string_view, std::string_view)
-{
-    ++shown;
-    if (engine == nullptr)
-        return;
-    // A key pressed from inside the warning, a different one each time.
-    const Key key = static_cast<Key>(shown % kKeyCount);
-    const KeypadFields before = engine->Fields();
-    const KeyOutcome outcome = engine->Press(key);
-    const std::string name = "key " + std::string(KeyToken(key)) + " pressed inside the warning: ";
-    if (outcome != KeyOutcome::Refused)
-        pressedInside = name + "not refused";
-    else if (auto changed = FirstDifference(before, engine->Fields()))
-        pressedInside = name + "refused, yet " + *changed;
-}
-
-CheckedKeypad::CheckedKeypad(const NumberText& numbers) : engine_(numbers, warnings_)
-{
-    warnings_.engine = &engine_;
-}
-
-std::optional<std::string> CheckedKeypad::Press(Key key)
-{
-    keys_.push_back(key);
-    const KeypadFields before = engine_.Fields();
-    const std::size_t shownBefore = warnings_.shown;
-    warnings_.pressedInside.reset();
-    lastOutcome_ = engine_.Press(key);
-    if (warnings_.pressedInside)
-        return "key " + std::string(KeyToken(key)) + ": " + *warnings_.pressedInside;
-    if (auto broken = CheckKeyEffect(engine_, before, key, lastOutcome_, warnings_.shown - shownBefore))
-        return broken;
-    return CheckInvariants(engine_);
-}
-
-std::optional<BrokenRule> FirstBrokenRule(const NumberText& numbers, std::span<const Key> keys)
-{
-    CheckedKeypad keypad(numbers);
-    for (const Key key : keys) {
-        if (auto broken = keypad.Press(key))
-            return BrokenRule{keypad.KeysPressed().size(), std::move(*broken)};
-    }
-    return std::nullopt;
-}
-
-std::vector<Key> ShrinkFailingKeys(const NumberText& numbers, std::vector<Key> keys, std::size_t maxReplays)
-{
-    std::size_t replays = 0;
-    // True when the candidate fails; keys then becomes it, cut after its failing key.
-    const auto tryKeys = [&](std::vector<Key> candidate) {
-        ++replays;
-        const auto broken = FirstBrokenRule(numbers, candidate);
-        if (!broken)
-            return false;
-        candidate.resize(broken->keysPressed);
-        keys = std::move(candidate);
-        return true;
-    };
-    if (!tryKeys(keys))
-        return keys; // nothing breaks: nothing to shrink
-    for (std::size_t block = std::max<std::size_t>(keys.size() / 2, 1); block >= 1; block /= 2) {
-        for (std::size_t at = 0; at + block <= keys.size() && replays < maxReplays;) {
-            std::vector<Key> candidate;
-            candidate.reserve(keys.size() - block);
-            candidate.insert(candidate.end(), keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(at));
-            candidate.insert(candidate.end(), keys.begin() + static_cast<std::ptrdiff_t>(at + block), keys.end());
-            if (!tryKeys(std::move(candidate)))
-                at += block;
-        }
-    }
-    return keys;
-}
-
-std::string KeyTokens(std::span<const Key> keys)
-{
-    std::string out;
-    for (const Key key : keys) {
-        if (!out.empty())
-            out += ' ';
-        out += KeyToken(key);
-    }
-    return out;
-}
-
-} // namespace calc
+} // namespace calc::test
