@@ -125,4 +125,5 @@ KeyOutcome KeypadEngine::MemoryClear_Click()
 {
     return RunKey([&] { return ClearMemory(); });
 }
+
 } // namespace calc

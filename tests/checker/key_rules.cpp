@@ -1,6 +1,5 @@
 #include "checker/key_rules.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
