@@ -11,6 +11,7 @@
 //
 // --tsv also writes one line per series (name, clicks, median, 99th
 // percentile and maximum in microseconds) for scripts.
+#include "bench/key_session.h"
 #include "engine/keys.h"
 #include "window/calculator.h"
 #include "window/key_table.h"
@@ -49,11 +50,6 @@ protected:
         return false;
     }
 };
-
-// The same ordinary session as the engine benchmark; it ends with C.
-const char* const kSession = "1 2 3 . 4 5 + 6 7 8 X 9 . 1 - 2 / 3 = M+ 5 0 % = X 1 . 5 = "
-                             "- 4 + 2 0 0 X 1 0 % = M- 7 / 0 = AC 8 = MR + 1 = MC 3 X - 2 = "
-                             "9 9 9 9 9 9 9 9 X 9 9 9 9 9 9 9 9 = / 7 = C";
 
 class Keyboard {
 public:
@@ -141,7 +137,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Keyboard keyboard(calculator);
-    const auto session = *calc::KeysFromTokens(kSession);
+    const auto session = *calc::KeysFromTokens(calc::bench::kKeySession);
 
     // Warm-up: first paints, glyph caches.
     for (const auto key : session)

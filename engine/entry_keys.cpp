@@ -10,12 +10,12 @@ bool KeypadEngine::EnterDigit(std::int16_t digit)
     if (digit < 0 || digit > 9)
         return false;
 
-    if (!f_.EntryState.Is(token::Num)) {
+    if (f_.EntryState != Entry::Number) {
         f_.Readout = numbers_.FormatZero(",");
-        f_.FractionEntry = 0;
+        f_.FractionEntry = false;
     }
     const std::string digitText = NumberText::FormatWhole(digit);
-    if (f_.FractionEntry == -1) {
+    if (f_.FractionEntry) {
         f_.Readout += digitText;
     } else {
         const std::string separator = numbers_.DecimalSeparator();
@@ -31,21 +31,30 @@ bool KeypadEngine::EnterDigit(std::int16_t digit)
             f_.Readout = *left + digitText + separator;
         }
     }
-    if (f_.EntryState.Is(token::Neg))
+    if (f_.EntryState == Entry::Sign)
         PutMinusInFront();
-    f_.EntryState = TaggedValue::Text(std::string(token::Num));
+    f_.EntryState = Entry::Number;
     return true;
 }
 
 bool KeypadEngine::EnterDecimal()
 {
-    if (f_.EntryState.Is(token::Neg))
+    if (f_.EntryState == Entry::Sign)
         f_.Readout = numbers_.FormatZero("-0,");
-    else if (!f_.EntryState.Is(token::Num))
+    else if (f_.EntryState != Entry::Number)
         f_.Readout = numbers_.FormatZero("0,");
-    f_.FractionEntry = -1;
-    f_.EntryState = TaggedValue::Text(std::string(token::Num));
+    f_.FractionEntry = true;
+    f_.EntryState = Entry::Number;
     return true;
+}
+
+void KeypadEngine::PutMinusInFront()
+{
+    std::string signed_;
+    signed_.reserve(f_.Readout.size() + 1);
+    signed_ += '-';
+    signed_ += f_.Readout;
+    f_.Readout = std::move(signed_);
 }
 
 } // namespace calc

@@ -1,22 +1,23 @@
-// The reset and the guard every key runs through; the bodies of the keys are
-// in entry_keys.cpp, operator_keys.cpp and clear_memory_keys.cpp.
+// The reset, the transaction every key runs in, and the dispatch of the keys
+// to their bodies, which are in entry_keys.cpp (digits, decimal point),
+// operator_keys.cpp (operators, percent), memory_keys.cpp (M+ M- MR MC) and
+// clear_keys.cpp (C, AC).
 #include "keypad_engine.h"
-
-#include <limits>
 
 namespace calc {
 
 KeypadEngine::KeypadEngine(const NumberText& numbers, WarningService& warnings)
     : numbers_(numbers), warnings_(warnings)
 {
+    Reset();
 }
 
-void KeypadEngine::Form_Load()
+void KeypadEngine::Reset()
 {
-    f_.FractionEntry = 0;
+    f_.FractionEntry = false;
     f_.OperandCount = 0;
-    f_.EntryState = TaggedValue::Text(std::string(token::Nessuno));
-    f_.PendingOperator = TaggedValue::Text(std::string(symbol::None));
+    f_.EntryState = Entry::None;
+    f_.PendingOperator = Operator::None;
     f_.Readout = numbers_.FormatZero("0,");
 }
 
@@ -45,6 +46,36 @@ template <class Body> KeyOutcome KeypadEngine::RunKey(Body body)
     return warned_ ? KeyOutcome::Warned : KeyOutcome::Done;
 }
 
+KeyOutcome KeypadEngine::Press(Key key)
+{
+    switch (key) {
+    case Key::Digit0:
+    case Key::Digit1:
+    case Key::Digit2:
+    case Key::Digit3:
+    case Key::Digit4:
+    case Key::Digit5:
+    case Key::Digit6:
+    case Key::Digit7:
+    case Key::Digit8:
+    case Key::Digit9: return Number_Click(static_cast<std::int16_t>(key));
+    case Key::Decimal: return Decimal_Click();
+    case Key::Divide: return Operator_Click(Operator::Divide);
+    case Key::Plus: return Operator_Click(Operator::Plus);
+    case Key::Minus: return Operator_Click(Operator::Minus);
+    case Key::Times: return Operator_Click(Operator::Times);
+    case Key::Equals: return Operator_Click(Operator::Equals);
+    case Key::Percent: return Percent_Click();
+    case Key::Cancel: return Cancel_Click();
+    case Key::CancelEntry: return CancelEntry_Click();
+    case Key::MemoryPlus: return MemoryPlus_Click();
+    case Key::MemoryMinus: return MemoryMinus_Click();
+    case Key::MemoryRecall: return MemoryRecall_Click();
+    case Key::MemoryClear: return MemoryClear_Click();
+    }
+    return KeyOutcome::Refused; // no key of the keypad
+}
+
 KeyOutcome KeypadEngine::Number_Click(std::int16_t digit)
 {
     return RunKey([&] { return EnterDigit(digit); });
@@ -55,9 +86,9 @@ KeyOutcome KeypadEngine::Decimal_Click()
     return RunKey([&] { return EnterDecimal(); });
 }
 
-KeyOutcome KeypadEngine::Operator_Click(std::string_view symbol)
+KeyOutcome KeypadEngine::Operator_Click(Operator key)
 {
-    return RunKey([&] { return ApplyOperator(symbol); });
+    return RunKey([&] { return ApplyOperator(key); });
 }
 
 KeyOutcome KeypadEngine::Percent_Click()
@@ -67,71 +98,32 @@ KeyOutcome KeypadEngine::Percent_Click()
 
 KeyOutcome KeypadEngine::Cancel_Click()
 {
-    return RunKey([&] {
-        f_.Readout = numbers_.FormatZero("0,");
-        f_.FirstOperand = TaggedValue::Integer(0);
-        f_.SecondOperand = TaggedValue::Integer(0);
-        Form_Load();
-        return true;
-    });
+    return RunKey([&] { return ClearAll(); });
 }
 
 KeyOutcome KeypadEngine::CancelEntry_Click()
 {
-    return RunKey([&] {
-        f_.Readout = numbers_.FormatZero("0,");
-        f_.FractionEntry = 0;
-        f_.EntryState = TaggedValue::Text(std::string(token::Ce));
-        return true;
-    });
+    return RunKey([&] { return ClearEntry(); });
 }
 
-KeyOutcome KeypadEngine::Command1_Click()
+KeyOutcome KeypadEngine::MemoryPlus_Click()
 {
     return RunKey([&] { return AddToMemory(+1); });
 }
 
-KeyOutcome KeypadEngine::Command2_Click()
+KeyOutcome KeypadEngine::MemoryMinus_Click()
 {
     return RunKey([&] { return AddToMemory(-1); });
 }
 
-KeyOutcome KeypadEngine::Command3_Click()
+KeyOutcome KeypadEngine::MemoryRecall_Click()
 {
-    return RunKey([&] {
-        f_.Readout = f_.Memory;
-        return true;
-    });
+    return RunKey([&] { return RecallMemory(); });
 }
 
-KeyOutcome KeypadEngine::Command4_Click()
+KeyOutcome KeypadEngine::MemoryClear_Click()
 {
-    return RunKey([&] {
-        f_.Memory = NumberText::FormatWhole(0);
-        return true;
-    });
-}
-
-void KeypadEngine::CountOperand()
-{
-    // Past 2 the count only means "evaluate nothing until the full clear";
-    // it stops at the top instead of wrapping round to 0, 1 and 2 again.
-    if (f_.OperandCount < std::numeric_limits<std::int16_t>::max())
-        ++f_.OperandCount;
-}
-
-void KeypadEngine::PutMinusInFront()
-{
-    std::string signed_;
-    signed_.reserve(f_.Readout.size() + 1);
-    signed_ += '-';
-    signed_ += f_.Readout;
-    f_.Readout = std::move(signed_);
-}
-
-bool KeypadEngine::ReadoutIsOperand() const
-{
-    return numbers_.ParseDouble(f_.Readout).has_value();
+    return RunKey([&] { return ClearMemory(); });
 }
 
 } // namespace calc

@@ -5,6 +5,7 @@
 // mirrors the two texts after each one; the engine knows nothing of screens.
 #pragma once
 
+#include "engine/keys.h"
 #include "engine/tagged_value.h"
 #include "platform/number_text.h"
 #include "platform/warning_service.h"
@@ -15,74 +16,72 @@
 
 namespace calc {
 
-// What the last key left behind (EntryState).
-namespace token {
-inline constexpr std::string_view Nessuno = "NESSUNO"; // nothing keyed since the reset
-inline constexpr std::string_view Num = "NUM";         // a number is being keyed
-inline constexpr std::string_view Op = "OP";           // an operator or percent was applied
-inline constexpr std::string_view Neg = "NEG";         // a minus sign waits for its number
-inline constexpr std::string_view Ce = "CE";           // the entry was cleared
-} // namespace token
+// What the last key left behind.
+enum class Entry : std::uint8_t {
+    None,     // nothing keyed since the reset
+    Number,   // a number is being keyed
+    Operator, // an operator or percent was applied
+    Sign,     // a minus sign waits for its number
+    Cleared,  // the entry was cleared (AC)
+};
 
-// The operator waiting for the next evaluation (PendingOperator).
-namespace symbol {
-inline constexpr std::string_view None = " ";
-inline constexpr std::string_view Plus = "+";
-inline constexpr std::string_view Minus = "-";
-inline constexpr std::string_view Times = "X";
-inline constexpr std::string_view Divide = "/";
-inline constexpr std::string_view Equals = "=";
-inline constexpr std::string_view Percent = "%";
-} // namespace symbol
+// The operator waiting for the next evaluation.
+enum class Operator : std::uint8_t {
+    None,    // none since the reset
+    Plus,    // +
+    Minus,   // -
+    Times,   // X
+    Divide,  // /
+    Equals,  // =: the next evaluation takes the second operand as it is
+    Percent, // %: the next evaluation multiplies
+};
 
 inline constexpr std::string_view kDivideByZeroMessage = "Impossibile dividere per zero";
 inline constexpr std::string_view kWarningTitle = "Calcolatrice";
 
-// What a key did, for the caller: the window beeps on Refused.
-enum class KeyOutcome {
-    Done,    // the key did its work
-    Warned,  // the key did its work and showed the warning on the way
-    Refused, // the key could not complete and changed nothing at all
-};
-
 // Everything a key can change. Copied whole before each key, so a key that
 // cannot complete puts it back exactly as it was.
 struct KeypadFields {
-    TaggedValue FirstOperand;    // the accumulator: a readout text taken as left operand, later each result
-    TaggedValue SecondOperand;   // the right operand of the latest evaluation (a readout text)
-    std::int16_t FractionEntry = 0; // -1 while digits go after the decimal separator, else 0
-    std::int16_t OperandCount = 0;  // operands taken since the last evaluation or reset; may pass 2
-    TaggedValue EntryState;      // one of the token:: texts once reset
-    TaggedValue PendingOperator; // one of the symbol:: texts once reset
-    TaggedValue CapturedReadout; // the readout text when the latest operator key was pressed
-    std::string Readout = "0.";  // the display text, the number being keyed included
-    std::string Memory = "0";    // the memory register, always a whole number
+    TaggedValue FirstOperand;                  // the accumulator: the left operand as keyed, then each result
+    TaggedValue SecondOperand;                 // the right operand of the latest evaluation (a readout text)
+    bool FractionEntry = false;                // true while digits go after the decimal separator
+    std::int16_t OperandCount = 0;             // operands taken since the last evaluation or reset; may pass 2
+    Entry EntryState = Entry::None;            // what the last key left behind
+    Operator PendingOperator = Operator::None; // what the next evaluation applies
+    TaggedValue CapturedReadout;               // the readout text when the latest operator key was pressed
+    std::string Readout = "0.";                // the display text, the number being keyed included
+    std::string Memory = "0";                  // the memory register, always a whole number
 
     friend bool operator==(const KeypadFields&, const KeypadFields&) = default;
 };
 
 class KeypadEngine {
 public:
+    // A fresh engine, reset.
     KeypadEngine(const NumberText& numbers, WarningService& warnings);
 
-    // The reset run when the window loads; also the last step of the full clear.
-    void Form_Load();
+    // The state a fresh engine starts in; also the last step of the full
+    // clear. The operands and the memory are left as they are.
+    void Reset();
 
-    KeyOutcome Number_Click(std::int16_t digit);          // digit keys 0-9
-    KeyOutcome Decimal_Click();                           // decimal point
-    KeyOutcome Operator_Click(std::string_view symbol);   // "/", "+", "-", "X", "="
-    KeyOutcome Percent_Click();                           // %
-    KeyOutcome Cancel_Click();                            // C: full clear
-    KeyOutcome CancelEntry_Click();                       // AC: clear entry
-    KeyOutcome Command1_Click();                          // M+
-    KeyOutcome Command2_Click();                          // M-
-    KeyOutcome Command3_Click();                          // MR
-    KeyOutcome Command4_Click();                          // MC
+    // Presses a key: runs its operation below.
+    KeyOutcome Press(Key key);
+
+    // One operation per key, each run as a whole or not at all.
+    KeyOutcome Number_Click(std::int16_t digit); // digit keys 0-9
+    KeyOutcome Decimal_Click();                  // decimal point
+    KeyOutcome Operator_Click(Operator key);     // / + - X =; None and Percent are refused
+    KeyOutcome Percent_Click();                  // %
+    KeyOutcome Cancel_Click();                   // C: full clear
+    KeyOutcome CancelEntry_Click();              // AC: clear entry
+    KeyOutcome MemoryPlus_Click();               // M+
+    KeyOutcome MemoryMinus_Click();              // M-
+    KeyOutcome MemoryRecall_Click();             // MR
+    KeyOutcome MemoryClear_Click();              // MC
 
     [[nodiscard]] const std::string& ReadoutText() const { return f_.Readout; }
     [[nodiscard]] const std::string& MemoryText() const { return f_.Memory; }
     [[nodiscard]] const KeypadFields& Fields() const { return f_; }
-    [[nodiscard]] const NumberText& Numbers() const { return numbers_; }
 
 private:
     // A key's body: returns false when it cannot complete. A key pressed
@@ -90,17 +89,25 @@ private:
     // is refused without running.
     template <class Body> KeyOutcome RunKey(Body body);
 
+    // entry_keys.cpp
     bool EnterDigit(std::int16_t digit);
     bool EnterDecimal();
-    bool ApplyOperator(std::string_view symbol);
+    void PutMinusInFront();
+    // operator_keys.cpp
+    bool ApplyOperator(Operator key);
     bool Evaluate();
     bool ApplyPercent();
-    bool AddToMemory(int sign);
     void CountOperand();
-    void PutMinusInFront();
     // The readout taken as an operand must be a number the engine can read
     // (a lone minus sign is none).
     [[nodiscard]] bool ReadoutIsOperand() const;
+    // memory_keys.cpp
+    bool AddToMemory(int sign);
+    bool RecallMemory();
+    bool ClearMemory();
+    // clear_keys.cpp
+    bool ClearAll();
+    bool ClearEntry();
 
     const NumberText& numbers_;
     WarningService& warnings_;

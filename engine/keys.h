@@ -1,12 +1,11 @@
-// The calculator's 23 working keys as one enumeration, with the short token
-// each has on a command line ("7", "+", "M+", ...) and the engine operation
-// it runs. The replay tool, the fuzzer, the property test and the window's
-// key table all press keys through Press().
+// The calculator's 23 working keys as one enumeration, the short token each
+// has on a command line ("7", "+", "M+", ...), and what a key did. The
+// window's key table, the replay tool, the tests and the fuzzer name keys by
+// this enumeration and press them through KeypadEngine::Press.
 #pragma once
 
-#include "engine/keypad_engine.h"
-
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -26,6 +25,13 @@ enum class Key : std::uint8_t {
 
 inline constexpr std::size_t kKeyCount = 23;
 
+// What a key did, for the caller: the window beeps on Refused.
+enum class KeyOutcome {
+    Done,    // the key did its work
+    Warned,  // the key did its work and showed the warning on the way
+    Refused, // the key could not complete and changed nothing at all
+};
+
 inline constexpr std::array<std::string_view, kKeyCount> kKeyTokens = {
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "/", "+", "-", "X", "=", "%",
     "C", "AC", "M+", "M-", "MR", "MC",
@@ -42,7 +48,5 @@ inline constexpr std::array<std::string_view, kKeyCount> kKeyTokens = {
 // The operator symbol of an operator key ("/", "+", "-", "X", "="); empty for
 // every other key.
 [[nodiscard]] std::string_view OperatorSymbol(Key key);
-
-KeyOutcome Press(KeypadEngine& engine, Key key);
 
 } // namespace calc

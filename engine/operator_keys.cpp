@@ -3,20 +3,14 @@
 #include "keypad_engine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace calc {
-namespace {
-bool IsOperatorSymbol(std::string_view s)
-{
-    return s == symbol::Divide || s == symbol::Plus || s == symbol::Minus || s == symbol::Times ||
-           s == symbol::Equals;
-}
-} // namespace
 
-bool KeypadEngine::ApplyOperator(std::string_view t)
+bool KeypadEngine::ApplyOperator(Operator key)
 {
-    if (!IsOperatorSymbol(t))
-        return false;
+    if (key == Operator::None || key == Operator::Percent)
+        return false; // no operator key
     // A keyed number beyond the double range is no operand, however many
     // operands were taken: refused here, it never reaches CapturedReadout.
     // A lone minus sign waiting for its number is let through.
@@ -24,17 +18,17 @@ bool KeypadEngine::ApplyOperator(std::string_view t)
         return false;
 
     f_.CapturedReadout = TaggedValue::Text(f_.Readout);
-    if (f_.EntryState.Is(token::Num))
+    if (f_.EntryState == Entry::Number)
         CountOperand();
 
     switch (f_.OperandCount) {
     case 0:
         // The minus key as the sign of the first number. A readout that is
         // already negative (a recalled memory) keeps its one minus sign.
-        if (t == symbol::Minus && !f_.EntryState.Is(token::Neg)) {
+        if (key == Operator::Minus && f_.EntryState != Entry::Sign) {
             if (f_.Readout.empty() || f_.Readout.front() != '-')
                 PutMinusInFront();
-            f_.EntryState = TaggedValue::Text(std::string(token::Neg));
+            f_.EntryState = Entry::Sign;
         }
         break;
     case 1:
@@ -42,9 +36,9 @@ bool KeypadEngine::ApplyOperator(std::string_view t)
         // operand stays what it was.
         if (f_.Readout != "-")
             f_.FirstOperand = TaggedValue::Text(f_.Readout);
-        if (t == symbol::Minus && !f_.EntryState.Is(token::Num) && !f_.PendingOperator.Is(symbol::Equals)) {
+        if (key == Operator::Minus && f_.EntryState != Entry::Number && f_.PendingOperator != Operator::Equals) {
             f_.Readout.assign(1, '-');
-            f_.EntryState = TaggedValue::Text(std::string(token::Neg));
+            f_.EntryState = Entry::Sign;
         }
         break;
     case 2:
@@ -55,9 +49,9 @@ bool KeypadEngine::ApplyOperator(std::string_view t)
         break;
     }
 
-    if (!f_.EntryState.Is(token::Neg)) {
-        f_.EntryState = TaggedValue::Text(std::string(token::Op));
-        f_.PendingOperator = TaggedValue::Text(std::string(t));
+    if (f_.EntryState != Entry::Sign) {
+        f_.EntryState = Entry::Operator;
+        f_.PendingOperator = key;
     }
     return true;
 }
@@ -68,33 +62,41 @@ bool KeypadEngine::Evaluate()
     const auto second = f_.SecondOperand.AsDouble(numbers_);
     if (!second)
         return false;
+    // Only an arithmetic operator reads the accumulator.
+    const bool takesFirst = f_.PendingOperator != Operator::None && f_.PendingOperator != Operator::Equals;
+    const auto first = takesFirst ? f_.FirstOperand.AsDouble(numbers_) : std::optional<double>(0.0);
+    if (!first)
+        return false;
 
     std::optional<double> result; // stays empty when the accumulator is kept
-    const auto& op = f_.PendingOperator;
-    if (op.Is(symbol::Equals)) {
+    switch (f_.PendingOperator) {
+    case Operator::None:
+        break;
+    case Operator::Equals:
         result = *second;
-    } else if (op.Is(symbol::Plus) || op.Is(symbol::Minus) || op.Is(symbol::Times) || op.Is(symbol::Percent) ||
-               op.Is(symbol::Divide)) {
-        const auto first = f_.FirstOperand.AsDouble(numbers_);
-        if (!first)
+        break;
+    case Operator::Plus:
+        result = *first + *second;
+        break;
+    case Operator::Minus:
+        result = *first - *second;
+        break;
+    case Operator::Times:
+    case Operator::Percent: // percent always multiplies
+        result = *first * *second;
+        break;
+    case Operator::Divide:
+        if (*second != 0.0) {
+            result = *first / *second;
+            break;
+        }
+        // A keyed number too small for a double reads as 0 but is not zero:
+        // no warning about a zero divisor, and no quotient.
+        if (!numbers_.IsZeroText(f_.SecondOperand.AsText(numbers_)))
             return false;
-        if (op.Is(symbol::Plus))
-            result = *first + *second;
-        else if (op.Is(symbol::Minus))
-            result = *first - *second;
-        else if (op.Is(symbol::Divide)) {
-            if (*second == 0.0) {
-                // A keyed number too small for a double reads as 0 but is
-                // not zero: no warning about a zero divisor, and no quotient.
-                if (!numbers_.IsZeroText(f_.SecondOperand.AsText(numbers_)))
-                    return false;
-                warnings_.ShowWarning(kDivideByZeroMessage, kWarningTitle);
-                warned_ = true;
-            } else {
-                result = *first / *second;
-            }
-        } else
-            result = *first * *second; // "X", and "%" which always multiplies
+        warnings_.ShowWarning(kDivideByZeroMessage, kWarningTitle);
+        warned_ = true;
+        break;
     }
 
     if (result) {
@@ -113,10 +115,23 @@ bool KeypadEngine::ApplyPercent()
     if (!value)
         return false;
     f_.Readout = numbers_.FormatDouble(*value / 100.0);
-    f_.EntryState = TaggedValue::Text(std::string(token::Op));
-    f_.PendingOperator = TaggedValue::Text(std::string(symbol::Percent));
+    f_.EntryState = Entry::Operator;
+    f_.PendingOperator = Operator::Percent;
     CountOperand();
     return true;
+}
+
+void KeypadEngine::CountOperand()
+{
+    // Past 2 the count only means "evaluate nothing until the full clear";
+    // it stops at the top instead of wrapping round to 0, 1 and 2 again.
+    if (f_.OperandCount < std::numeric_limits<std::int16_t>::max())
+        ++f_.OperandCount;
+}
+
+bool KeypadEngine::ReadoutIsOperand() const
+{
+    return numbers_.ParseDouble(f_.Readout).has_value();
 }
 
 } // namespace calc

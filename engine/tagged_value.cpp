@@ -36,18 +36,4 @@ std::string TaggedValue::AsText(const NumberText& numbers) const
                       value_);
 }
 
-bool TaggedValue::Is(std::string_view token) const
-{
-    const auto* text = std::get_if<std::string>(&value_);
-    return text != nullptr && *text == token;
-}
-
-std::optional<bool> TaggedValue::EqualsZero(const NumberText& numbers) const
-{
-    const auto value = AsDouble(numbers);
-    if (!value)
-        return std::nullopt;
-    return *value == 0.0;
-}
-
 } // namespace calc

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 
 namespace calc {
@@ -29,12 +28,6 @@ public:
     [[nodiscard]] std::optional<double> AsDouble(const NumberText& numbers) const;
     // Empty is "", a whole number FormatWhole, a double FormatDouble.
     [[nodiscard]] std::string AsText(const NumberText& numbers) const;
-
-    // Exact, case-sensitive comparison with a token or symbol; only a text
-    // can equal one.
-    [[nodiscard]] bool Is(std::string_view token) const;
-    // Numeric comparison with zero; nullopt when the value does not convert.
-    [[nodiscard]] std::optional<bool> EqualsZero(const NumberText& numbers) const;
 
     friend bool operator==(const TaggedValue&, const TaggedValue&) = default;
 

@@ -1,5 +1,5 @@
 // libFuzzer target: each input is a key sequence pressed on one fresh engine,
-// with every rule of engine/invariants.h checked after every key. A broken
+// with every rule of tests/checker/key_rules.h checked after every key. A broken
 // rule prints the rule and the keys (ready for keypad-replay) and aborts, so
 // libFuzzer keeps the input as a crash artifact.
 //
@@ -15,7 +15,7 @@
 //
 // With CALC_FUZZ_SHOW_KEYS set in the environment, the keys of every input
 // are printed: run the fuzzer on one file to see what that file presses.
-#include "engine/invariants.h"
+#include "checker/checked_keypad.h"
 
 #include <array>
 #include <cstdint>
@@ -59,17 +59,17 @@ void PrintTotals()
                  static_cast<unsigned long long>(g_sequences), static_cast<unsigned long long>(g_keys));
 }
 
-[[noreturn]] void Fail(const calc::CheckedKeypad& keypad, const std::string& broken, const calc::NumberText& numbers,
+[[noreturn]] void Fail(const calc::test::CheckedKeypad& keypad, const std::string& broken, const calc::NumberText& numbers,
                        bool point)
 {
     std::fprintf(stderr, "\nkeypad_fuzzer: BROKEN RULE after key %zu: %s\n  separator '%s'; keys:\n  %s\n",
                  keypad.KeysPressed().size(), broken.c_str(), point ? "." : ",",
-                 calc::KeyTokens(keypad.KeysPressed()).c_str());
-    const auto shortest = calc::ShrinkFailingKeys(numbers, keypad.KeysPressed());
-    const auto shortRule = calc::FirstBrokenRule(numbers, shortest);
+                 calc::test::KeyTokens(keypad.KeysPressed()).c_str());
+    const auto shortest = calc::test::ShrinkFailingKeys(numbers, keypad.KeysPressed());
+    const auto shortRule = calc::test::FirstBrokenRule(numbers, shortest);
     std::fprintf(stderr, "  shortened to %zu keys, which break %s:\n  %s%s\n", shortest.size(),
                  shortRule ? shortRule->rule.c_str() : "nothing (?)", point ? "" : "build/tools/keypad-replay ",
-                 calc::KeyTokens(shortest).c_str());
+                 calc::test::KeyTokens(shortest).c_str());
     std::abort();
 }
 
@@ -93,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input = input.subspan(1);
 
     ++g_sequences;
-    calc::CheckedKeypad keypad(usePoint ? point : comma);
+    calc::test::CheckedKeypad keypad(usePoint ? point : comma);
     const auto press = [&](Key key) {
         ++g_keys;
-        if (const auto broken = keypad.Press(key))
+        if (const auto broken = keypad.PressAndCheck(key))
             Fail(keypad, *broken, usePoint ? point : comma, usePoint);
     };
 
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (g_showKeys)
         std::fprintf(stderr, "keys (separator '%s'): %s\n  readout '%s', memory '%s'\n", usePoint ? "." : ",",
-                     calc::KeyTokens(keypad.KeysPressed()).c_str(), keypad.Engine().ReadoutText().c_str(),
+                     calc::test::KeyTokens(keypad.KeysPressed()).c_str(), keypad.Engine().ReadoutText().c_str(),
                      keypad.Engine().MemoryText().c_str());
     return 0;
 }

@@ -40,7 +40,7 @@ TEST_P(KeySequence, ShowsTheExpectedTexts)
 {
     const Row& row = GetParam();
     EngineRig rig;
-    rig.Press(row.keys);
+    rig.PressTokens(row.keys);
     EXPECT_EQ(rig.engine.ReadoutText(), row.readout) << "keys: " << row.keys;
     if (row.memory != nullptr) {
         EXPECT_EQ(rig.engine.MemoryText(), row.memory) << "keys: " << row.keys;
@@ -168,11 +168,11 @@ TEST_P(RefusedKey, ChangesNothing)
 {
     const auto& row = GetParam();
     EngineRig rig;
-    rig.Press(row.setup);
+    rig.PressTokens(row.setup);
     const KeypadFields before = rig.engine.Fields();
-    EXPECT_EQ(rig.Press(row.key), KeyOutcome::Refused);
+    EXPECT_EQ(rig.PressTokens(row.key), KeyOutcome::Refused);
     EXPECT_EQ(rig.engine.Fields(), before);
-    EXPECT_TRUE(rig.warnings.shown.empty());
+    EXPECT_EQ(rig.warnings.count, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RefusedKey, CalculatorWorksOnAfterwards)
 {
     EngineRig rig;
-    rig.Press(kTenTo300 + "X " + kTenTo300);
-    EXPECT_EQ(rig.Press("="), KeyOutcome::Refused);
-    rig.Press("C 2 + 2 =");
+    rig.PressTokens(kTenTo300 + "X " + kTenTo300);
+    EXPECT_EQ(rig.PressTokens("="), KeyOutcome::Refused);
+    rig.PressTokens("C 2 + 2 =");
     EXPECT_EQ(rig.engine.ReadoutText(), "4");
 }
 
@@ -209,8 +209,8 @@ TEST(Engine, ResetLeavesOperandsAndMemoryAlone)
 {
     EngineRig rig;
     EXPECT_EQ(rig.engine.Fields().FirstOperand.kind(), TaggedValue::Kind::Empty);
-    rig.Press("5 M+ C 3 +");
-    rig.engine.Form_Load();
+    rig.PressTokens("5 M+ C 3 +");
+    rig.engine.Reset();
     EXPECT_EQ(rig.engine.Fields().FirstOperand, TaggedValue::Text("3,"));
     EXPECT_EQ(rig.engine.MemoryText(), "5");
     EXPECT_EQ(rig.engine.ReadoutText(), "0,");
@@ -219,47 +219,47 @@ TEST(Engine, ResetLeavesOperandsAndMemoryAlone)
 TEST(Engine, FieldsAfterAWholeCalculation)
 {
     EngineRig rig;
-    rig.Press("1 2 +");
+    rig.PressTokens("1 2 +");
     const auto& f = rig.engine.Fields();
     EXPECT_EQ(f.FirstOperand, TaggedValue::Text("12,"));
-    EXPECT_TRUE(f.EntryState.Is("OP"));
-    EXPECT_TRUE(f.PendingOperator.Is("+"));
+    EXPECT_EQ(f.EntryState, Entry::Operator);
+    EXPECT_EQ(f.PendingOperator, Operator::Plus);
     EXPECT_EQ(f.OperandCount, 1);
-    rig.Press("3 =");
+    rig.PressTokens("3 =");
     EXPECT_EQ(f.FirstOperand, TaggedValue::Double(15.0));
     EXPECT_EQ(f.SecondOperand, TaggedValue::Text("3,"));
-    EXPECT_TRUE(f.PendingOperator.Is("="));
+    EXPECT_EQ(f.PendingOperator, Operator::Equals);
     EXPECT_EQ(f.OperandCount, 1);
-    rig.Press("C");
+    rig.PressTokens("C");
     EXPECT_EQ(f.FirstOperand, TaggedValue::Integer(0));
-    EXPECT_TRUE(f.EntryState.Is("NESSUNO"));
-    EXPECT_TRUE(f.PendingOperator.Is(" "));
+    EXPECT_EQ(f.EntryState, Entry::None);
+    EXPECT_EQ(f.PendingOperator, Operator::None);
     EXPECT_EQ(f.OperandCount, 0);
 }
 
 TEST(DivisionByZero, WarnsAndKeepsTheFirstOperand)
 {
     EngineRig rig;
-    EXPECT_EQ(rig.Press("6 / 0 ="), KeyOutcome::Warned);
+    EXPECT_EQ(rig.PressTokens("6 / 0 ="), KeyOutcome::Warned);
     EXPECT_EQ(rig.engine.ReadoutText(), "6,");
     EXPECT_EQ(rig.engine.Fields().FirstOperand, TaggedValue::Text("6,"));
-    ASSERT_EQ(rig.warnings.shown.size(), 1u);
-    EXPECT_EQ(rig.warnings.shown[0].message, "Impossibile dividere per zero");
-    EXPECT_EQ(rig.warnings.shown[0].title, "Calcolatrice");
+    ASSERT_EQ(rig.warnings.count, 1u);
+    EXPECT_EQ(rig.warnings.lastMessage, "Impossibile dividere per zero");
+    EXPECT_EQ(rig.warnings.lastTitle, "Calcolatrice");
     // Any spelling of zero is zero, and the calculation carries on.
-    EXPECT_EQ(rig.Press("/ - . 0 0 +"), KeyOutcome::Warned);
-    rig.Press("1 =");
+    EXPECT_EQ(rig.PressTokens("/ - . 0 0 +"), KeyOutcome::Warned);
+    rig.PressTokens("1 =");
     EXPECT_EQ(rig.engine.ReadoutText(), "7");
 }
 
 TEST(DivisionByZero, KeepsAResultAsTheFirstOperand)
 {
     EngineRig rig;
-    EXPECT_EQ(rig.Press("6 + 2 / 0 ="), KeyOutcome::Warned);
+    EXPECT_EQ(rig.PressTokens("6 + 2 / 0 ="), KeyOutcome::Warned);
     EXPECT_EQ(rig.engine.ReadoutText(), "8");
     EXPECT_EQ(rig.engine.Fields().FirstOperand, TaggedValue::Double(8.0));
-    EXPECT_EQ(rig.warnings.shown.size(), 1u);
-    rig.Press("+ 1 =");
+    EXPECT_EQ(rig.warnings.count, 1u);
+    rig.PressTokens("+ 1 =");
     EXPECT_EQ(rig.engine.ReadoutText(), "9");
 }
 
@@ -267,7 +267,7 @@ TEST(DivisionByZero, EverySpellingOfATrueZeroWarns)
 {
     for (const char* zero : {"0", ".", "- .", "- 0", "0 . 0 0 0", "0 0 0 . 0"}) {
         EngineRig rig;
-        EXPECT_EQ(rig.Press("6 / " + std::string(zero) + " ="), KeyOutcome::Warned) << zero;
+        EXPECT_EQ(rig.PressTokens("6 / " + std::string(zero) + " ="), KeyOutcome::Warned) << zero;
         EXPECT_EQ(rig.engine.ReadoutText(), "6,") << zero;
     }
 }
@@ -284,20 +284,20 @@ TEST(Reentry, KeysPressedInsideTheWarningAreRefused)
     std::vector<KeyOutcome> inside;
     rig.warnings.whileShown = [&] {
         for (const Key key : keys)
-            inside.push_back(calc::Press(rig.engine, key));
+            inside.push_back(rig.engine.Press(key));
     };
-    EXPECT_EQ(rig.Press("6 / 0 ="), KeyOutcome::Warned);
+    EXPECT_EQ(rig.PressTokens("6 / 0 ="), KeyOutcome::Warned);
     ASSERT_EQ(inside.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(inside[i], KeyOutcome::Refused) << "key " << KeyToken(keys[i]);
     EXPECT_EQ(rig.engine.ReadoutText(), "6,");
     EXPECT_EQ(rig.engine.Fields().FirstOperand, TaggedValue::Text("6,"));
     EngineRig undisturbed;
-    undisturbed.Press("6 / 0 =");
+    undisturbed.PressTokens("6 / 0 =");
     EXPECT_EQ(rig.engine.Fields(), undisturbed.engine.Fields());
 
     rig.warnings.whileShown = nullptr;
-    EXPECT_EQ(rig.Press("C 2"), KeyOutcome::Done);
+    EXPECT_EQ(rig.PressTokens("C 2"), KeyOutcome::Done);
     EXPECT_EQ(rig.engine.ReadoutText(), "2,");
 }
 
@@ -307,7 +307,7 @@ TEST(OperandCount, StopsAtItsTopInsteadOfWrapping)
     for (int i = 0; i < 70000; ++i)
         rig.engine.Percent_Click();
     EXPECT_EQ(rig.engine.Fields().OperandCount, 32767);
-    rig.Press("5 =");
+    rig.PressTokens("5 =");
     EXPECT_EQ(rig.engine.ReadoutText(), "5,"); // still evaluates nothing
 }
 
@@ -315,7 +315,7 @@ TEST(Engine, RejectsKeysOutsideItsKeypad)
 {
     EngineRig rig;
     EXPECT_EQ(rig.engine.Number_Click(10), KeyOutcome::Refused);
-    EXPECT_EQ(rig.engine.Operator_Click("%"), KeyOutcome::Refused);
+    EXPECT_EQ(rig.engine.Operator_Click(Operator::Percent), KeyOutcome::Refused);
     EXPECT_EQ(rig.engine.ReadoutText(), "0,");
 }
 
@@ -323,11 +323,11 @@ TEST(Engine, NothingAssumesADecimalComma)
 {
     EngineRig rig(".");
     EXPECT_EQ(rig.engine.ReadoutText(), "0.");
-    rig.Press("1 2 . 5 + 1 =");
+    rig.PressTokens("1 2 . 5 + 1 =");
     EXPECT_EQ(rig.engine.ReadoutText(), "13.5");
-    rig.Press("C - . 5");
+    rig.PressTokens("C - . 5");
     EXPECT_EQ(rig.engine.ReadoutText(), "-0.5");
-    rig.Press("C 1 0 / 4 = M+ 1 5 M+ MR 3");
+    rig.PressTokens("C 1 0 / 4 = M+ 1 5 M+ MR 3");
     EXPECT_EQ(rig.engine.ReadoutText(), "173.");
     EXPECT_EQ(rig.engine.MemoryText(), "17");
 }

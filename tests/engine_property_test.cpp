@@ -1,5 +1,5 @@
 // Random key sequences, each from a fresh engine, with every rule of
-// engine/invariants.h checked after every key. The seed is new at each run
+// checker/key_rules.h checked after every key. The seed is new at each run
 // and printed; CALC_PROPERTY_SEED=<seed> replays a run, and a failure prints
 // the keys that broke a rule, for build/tools/keypad-replay.
 //
@@ -7,7 +7,7 @@
 // reach: runs of hundreds of digits, numbers near the edges of the double
 // range and of the 32-bit memory, lone minus signs, percent chains and
 // division by zero.
-#include "engine/invariants.h"
+#include "checker/checked_keypad.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +187,7 @@ TEST_P(InvariantProperty, HoldAfterEveryKeyOfRandomSequences)
     for (int sequence = 0; sequence < kSequences; ++sequence) {
         CheckedKeypad keypad(numbers);
         for (const Key key : maker.Next()) {
-            const auto broken = keypad.Press(key);
+            const auto broken = keypad.PressAndCheck(key);
             ++keyCount;
             if (broken) {
                 const auto shortest = ShrinkFailingKeys(numbers, keypad.KeysPressed());

@@ -2,7 +2,7 @@
 // each key, the token, the readout and the memory text, TAB-separated, with
 // "warning: <message>" or "refused" after them when the key did so. Tokens
 // come from the arguments, or from standard input when there are none.
-#include "engine/keys.h"
+#include "engine/keypad_engine.h"
 
 #include <cstdio>
 #include <iostream>
@@ -10,7 +10,9 @@
 
 namespace {
 
-class RecordingWarnings final : public calc::WarningService {
+// The replay's warning service: keeps the message of the warning a key
+// shows, which goes on that key's output line.
+class WarningReport final : public calc::WarningService {
 public:
     void ShowWarning(std::string_view message, std::string_view) override { last = message; }
     std::string last;
@@ -18,7 +20,7 @@ public:
 
 class Replay {
 public:
-    Replay() : engine_(numbers_, warnings_) { engine_.Form_Load(); }
+    Replay() : engine_(numbers_, warnings_) {}
 
     // Returns false on an unknown token, after saying so on stderr.
     bool Key(const std::string& token, std::size_t position)
@@ -29,7 +31,7 @@ public:
                       << " (keys: 0-9 . + - X / = % C AC M+ M- MR MC)\n";
             return false;
         }
-        const auto outcome = calc::Press(engine_, *key);
+        const auto outcome = engine_.Press(*key);
         std::cout << token << '\t' << engine_.ReadoutText() << '\t' << engine_.MemoryText();
         if (outcome == calc::KeyOutcome::Warned)
             std::cout << "\twarning: " << warnings_.last;
@@ -41,7 +43,7 @@ public:
 
 private:
     calc::NumberText numbers_;
-    RecordingWarnings warnings_;
+    WarningReport warnings_;
     calc::KeypadEngine engine_;
 };
 

@@ -40,7 +40,6 @@ Calculator::Calculator(WarningService* warnings)
     setFixedSize(TwipsToPixels(kWindowTwips).size());
 
     BuildControls();
-    engine_.Form_Load();
     MirrorTexts();
     PlaceOnScreen();
 }
@@ -176,7 +175,7 @@ KeyOutcome Calculator::Press(Key key)
         QApplication::beep();
         return KeyOutcome::Refused;
     }
-    const KeyOutcome outcome = calc::Press(engine_, key);
+    const KeyOutcome outcome = engine_.Press(key);
     if (outcome == KeyOutcome::Refused)
         QApplication::beep();
     MirrorTexts();

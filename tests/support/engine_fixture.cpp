@@ -4,12 +4,9 @@
 
 namespace calc::test {
 
-EngineRig::EngineRig(std::string separator) : numbers(std::move(separator)), engine(numbers, warnings)
-{
-    engine.Form_Load();
-}
+EngineRig::EngineRig(std::string separator) : numbers(std::move(separator)), engine(numbers, warnings) {}
 
-KeyOutcome EngineRig::Press(std::string_view tokens)
+KeyOutcome EngineRig::PressTokens(std::string_view tokens)
 {
     const auto keys = KeysFromTokens(tokens);
     if (!keys) {
@@ -18,7 +15,7 @@ KeyOutcome EngineRig::Press(std::string_view tokens)
     }
     KeyOutcome last = KeyOutcome::Done;
     for (const Key key : *keys)
-        last = calc::Press(engine, key);
+        last = engine.Press(key);
     return last;
 }
 

@@ -1,33 +1,15 @@
-// Test support: a warning service that records what it was asked to show
-// (and can run something while it is up, as the modal box's event loop
-// would), and an engine wired to it, reset as at window load, that presses
-// key tokens ("1 2 + 3 =") and returns the outcome of the last key.
+// Test support: an engine wired to a recording warning service, fresh as at
+// window load, that presses key tokens ("1 2 + 3 =") and returns the outcome
+// of the last key.
 #pragma once
 
-#include "engine/keys.h"
+#include "engine/keypad_engine.h"
+#include "support/recording_warnings.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace calc::test {
-
-class RecordingWarnings final : public WarningService {
-public:
-    struct Shown {
-        std::string message;
-        std::string title;
-    };
-    void ShowWarning(std::string_view message, std::string_view title) override
-    {
-        shown.push_back({std::string(message), std::string(title)});
-        if (whileShown)
-            whileShown();
-    }
-    std::vector<Shown> shown;
-    std::function<void()> whileShown; // runs before the warning is dismissed
-};
 
 class EngineRig {
 public:
@@ -35,7 +17,7 @@ public:
 
     // Presses each white-space separated token; returns the last outcome.
     // An unknown token fails the current test.
-    KeyOutcome Press(std::string_view tokens);
+    KeyOutcome PressTokens(std::string_view tokens);
 
     NumberText numbers;
     RecordingWarnings warnings;

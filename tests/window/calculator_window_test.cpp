@@ -97,11 +97,11 @@ TEST_F(WindowTest, EveryHotspotRunsItsKey)
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EngineRig expected;
-        expected.Press(setup);
+        expected.PressTokens(setup);
         for (std::string_view token : {"5", "M+", "1", "2"})
             window->Press(*KeyFromToken(token));
         ASSERT_EQ(window->engine().Fields(), expected.engine.Fields());
-        calc::Press(expected.engine, *control.key);
+        expected.engine.Press(*control.key);
         ASSERT_NE(window->engine().Fields(), expected.engine.Fields()) << "the key must show";
 
         Click(ObjectName(control));
@@ -159,9 +159,9 @@ TEST_F(WindowTest, DivisionByZeroWarnsThenShowsTheFirstOperand)
 {
     for (auto name : {u"number6", u"operator0", u"number0", u"operator4"})
         Click(name);
-    ASSERT_EQ(warnings.shown.size(), 1u);
-    EXPECT_EQ(warnings.shown[0].message, "Impossibile dividere per zero");
-    EXPECT_EQ(warnings.shown[0].title, "Calcolatrice");
+    ASSERT_EQ(warnings.count, 1u);
+    EXPECT_EQ(warnings.lastMessage, "Impossibile dividere per zero");
+    EXPECT_EQ(warnings.lastTitle, "Calcolatrice");
     EXPECT_EQ(Readout(), "6,");
 }
 

@@ -1,6 +1,6 @@
-// Memory add and subtract: 32-bit whole-number arithmetic on the memory text.
-// (The clear keys, recall and memory clear are one-liners in
-// keypad_engine.cpp.)
+// The memory keys: M+ and M- add the readout, rounded to a whole number, to
+// the memory or take it away, in 32-bit whole-number arithmetic on the memory
+// text; MR shows the memory, MC sets it to 0.
 #include "keypad_engine.h"
 
 #include <limits>
@@ -17,6 +17,18 @@ bool KeypadEngine::AddToMemory(int sign)
     if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max())
         return false;
     f_.Memory = NumberText::FormatWhole(sum);
+    return true;
+}
+
+bool KeypadEngine::RecallMemory()
+{
+    f_.Readout = f_.Memory;
+    return true;
+}
+
+bool KeypadEngine::ClearMemory()
+{
+    f_.Memory = NumberText::FormatWhole(0);
     return true;
 }
 

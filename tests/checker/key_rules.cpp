@@ -1,22 +1,40 @@
-#include "invariants.h"
+#include "checker/key_rules.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-namespace calc {
+namespace calc::test {
 namespace {
 
-constexpr std::array kTokens = {token::Nessuno, token::Num, token::Op, token::Neg, token::Ce};
-constexpr std::array kSymbols = {symbol::None,   symbol::Plus,   symbol::Minus,  symbol::Times,
-                                 symbol::Divide, symbol::Equals, symbol::Percent};
-
-template <std::size_t N> bool HoldsOneOf(const TaggedValue& value, const std::array<std::string_view, N>& texts)
+// The names of the entry states and pending operators, for messages; "?"
+// and the number for a value that is none of them.
+std::string Name(Entry entry)
 {
-    return std::any_of(texts.begin(), texts.end(), [&](std::string_view text) { return value.Is(text); });
+    switch (entry) {
+    case Entry::None: return "None";
+    case Entry::Number: return "Number";
+    case Entry::Operator: return "Operator";
+    case Entry::Sign: return "Sign";
+    case Entry::Cleared: return "Cleared";
+    }
+    return "? " + std::to_string(static_cast<int>(entry));
+}
+
+std::string Name(Operator op)
+{
+    switch (op) {
+    case Operator::None: return "None";
+    case Operator::Plus: return "Plus";
+    case Operator::Minus: return "Minus";
+    case Operator::Times: return "Times";
+    case Operator::Divide: return "Divide";
+    case Operator::Equals: return "Equals";
+    case Operator::Percent: return "Percent";
+    }
+    return "? " + std::to_string(static_cast<int>(op));
 }
 
 std::string Quoted(std::string_view text)
@@ -50,7 +68,8 @@ std::optional<std::string> CheckOperand(const NumberText& numbers, std::string_v
     return std::nullopt;
 }
 
-// The name of the first field that differs, or nullopt when none does.
+} // namespace
+
 std::optional<std::string> FirstDifference(const KeypadFields& expected, const KeypadFields& actual)
 {
     auto differs = [](std::string_view name, const std::string& was, const std::string& is) {
@@ -61,13 +80,14 @@ std::optional<std::string> FirstDifference(const KeypadFields& expected, const K
     if (expected.SecondOperand != actual.SecondOperand)
         return differs("SecondOperand", Describe(expected.SecondOperand), Describe(actual.SecondOperand));
     if (expected.FractionEntry != actual.FractionEntry)
-        return differs("FractionEntry", std::to_string(expected.FractionEntry), std::to_string(actual.FractionEntry));
+        return differs("FractionEntry", expected.FractionEntry ? "true" : "false",
+                       actual.FractionEntry ? "true" : "false");
     if (expected.OperandCount != actual.OperandCount)
         return differs("OperandCount", std::to_string(expected.OperandCount), std::to_string(actual.OperandCount));
     if (expected.EntryState != actual.EntryState)
-        return differs("EntryState", Describe(expected.EntryState), Describe(actual.EntryState));
+        return differs("EntryState", Name(expected.EntryState), Name(actual.EntryState));
     if (expected.PendingOperator != actual.PendingOperator)
-        return differs("PendingOperator", Describe(expected.PendingOperator), Describe(actual.PendingOperator));
+        return differs("PendingOperator", Name(expected.PendingOperator), Name(actual.PendingOperator));
     if (expected.CapturedReadout != actual.CapturedReadout)
         return differs("CapturedReadout", Describe(expected.CapturedReadout), Describe(actual.CapturedReadout));
     if (expected.Readout != actual.Readout)
@@ -76,6 +96,8 @@ std::optional<std::string> FirstDifference(const KeypadFields& expected, const K
         return differs("the memory", Quoted(expected.Memory), Quoted(actual.Memory));
     return std::nullopt;
 }
+
+namespace {
 
 // A number text with a digit other than 0 before its exponent: not zero,
 // however small.
@@ -106,12 +128,12 @@ Prediction Completed(KeypadFields after, bool warns = false) { return {std::move
 Prediction PredictDigit(const NumberText& numbers, KeypadFields f, int digit)
 {
     const std::string separator = numbers.FormatZero(",");
-    if (!f.EntryState.Is(token::Num)) {
+    if (f.EntryState != Entry::Number) {
         f.Readout = separator;
-        f.FractionEntry = 0;
+        f.FractionEntry = false;
     }
     const char d = static_cast<char>('0' + digit);
-    if (f.FractionEntry == -1) {
+    if (f.FractionEntry) {
         f.Readout += d;
     } else if (const auto at = f.Readout.find(separator); at == std::string::npos) {
         f.Readout += d; // a recalled whole number: the separator follows the new digit
@@ -119,20 +141,20 @@ Prediction PredictDigit(const NumberText& numbers, KeypadFields f, int digit)
     } else {
         f.Readout = f.Readout.substr(0, at) + d + separator;
     }
-    if (f.EntryState.Is(token::Neg))
+    if (f.EntryState == Entry::Sign)
         f.Readout.insert(0, 1, '-');
-    f.EntryState = TaggedValue::Text(std::string(token::Num));
+    f.EntryState = Entry::Number;
     return Completed(std::move(f));
 }
 
 Prediction PredictDecimal(const NumberText& numbers, KeypadFields f)
 {
-    if (f.EntryState.Is(token::Neg))
+    if (f.EntryState == Entry::Sign)
         f.Readout = numbers.FormatZero("-0,");
-    else if (!f.EntryState.Is(token::Num))
+    else if (f.EntryState != Entry::Number)
         f.Readout = numbers.FormatZero("0,");
-    f.FractionEntry = -1;
-    f.EntryState = TaggedValue::Text(std::string(token::Num));
+    f.FractionEntry = true;
+    f.EntryState = Entry::Number;
     return Completed(std::move(f));
 }
 
@@ -145,20 +167,20 @@ Prediction PredictEvaluation(const NumberText& numbers, KeypadFields f)
     const auto second = numbers.ParseDouble(secondText);
     if (!second)
         return Refusal("the second operand " + Quoted(secondText) + " is no number");
-    const TaggedValue& op = f.PendingOperator;
+    const Operator op = f.PendingOperator;
     std::optional<double> result;
     bool warns = false;
-    if (op.Is(symbol::Equals)) {
+    if (op == Operator::Equals) {
         result = *second;
-    } else if (!op.Is(symbol::None)) {
+    } else if (op != Operator::None) {
         const auto first = f.FirstOperand.AsDouble(numbers);
         if (!first)
             return Refusal("the first operand " + Describe(f.FirstOperand) + " is no number");
-        if (op.Is(symbol::Plus))
+        if (op == Operator::Plus)
             result = *first + *second;
-        else if (op.Is(symbol::Minus))
+        else if (op == Operator::Minus)
             result = *first - *second;
-        else if (op.Is(symbol::Times) || op.Is(symbol::Percent))
+        else if (op == Operator::Times || op == Operator::Percent)
             result = *first * *second;
         else if (*second != 0.0)
             result = *first / *second;
@@ -179,27 +201,26 @@ Prediction PredictEvaluation(const NumberText& numbers, KeypadFields f)
     return Completed(std::move(f), warns);
 }
 
-Prediction PredictOperator(const NumberText& numbers, KeypadFields f, std::string_view t)
+Prediction PredictOperator(const NumberText& numbers, KeypadFields f, Operator op)
 {
-    const auto text = [](std::string_view s) { return TaggedValue::Text(std::string(s)); };
     if (f.Readout != "-" && !numbers.ParseDouble(f.Readout))
         return Refusal("the readout " + Quoted(f.Readout) + " is no number an operator can take");
-    f.CapturedReadout = text(f.Readout);
-    if (f.EntryState.Is(token::Num))
+    f.CapturedReadout = TaggedValue::Text(f.Readout);
+    if (f.EntryState == Entry::Number)
         f.OperandCount = CountedOne(f.OperandCount);
     bool warns = false;
     if (f.OperandCount == 0) {
-        if (t == symbol::Minus && !f.EntryState.Is(token::Neg)) {
+        if (op == Operator::Minus && f.EntryState != Entry::Sign) {
             if (f.Readout.empty() || f.Readout.front() != '-')
                 f.Readout.insert(0, 1, '-');
-            f.EntryState = text(token::Neg);
+            f.EntryState = Entry::Sign;
         }
     } else if (f.OperandCount == 1) {
         if (f.Readout != "-")
-            f.FirstOperand = text(f.Readout);
-        if (t == symbol::Minus && !f.EntryState.Is(token::Num) && !f.PendingOperator.Is(symbol::Equals)) {
+            f.FirstOperand = TaggedValue::Text(f.Readout);
+        if (op == Operator::Minus && f.EntryState != Entry::Number && f.PendingOperator != Operator::Equals) {
             f.Readout = "-";
-            f.EntryState = text(token::Neg);
+            f.EntryState = Entry::Sign;
         }
     } else if (f.OperandCount == 2) {
         auto evaluated = PredictEvaluation(numbers, std::move(f));
@@ -208,9 +229,9 @@ Prediction PredictOperator(const NumberText& numbers, KeypadFields f, std::strin
         f = std::move(*evaluated.after);
         warns = evaluated.warns;
     }
-    if (!f.EntryState.Is(token::Neg)) {
-        f.EntryState = text(token::Op);
-        f.PendingOperator = text(t);
+    if (f.EntryState != Entry::Sign) {
+        f.EntryState = Entry::Operator;
+        f.PendingOperator = op;
     }
     return Completed(std::move(f), warns);
 }
@@ -221,8 +242,8 @@ Prediction PredictPercent(const NumberText& numbers, KeypadFields f)
     if (!value)
         return Refusal("the readout " + Quoted(f.Readout) + " is no number to take the hundredth of");
     f.Readout = numbers.FormatDouble(*value / 100.0);
-    f.EntryState = TaggedValue::Text(std::string(token::Op));
-    f.PendingOperator = TaggedValue::Text(std::string(symbol::Percent));
+    f.EntryState = Entry::Operator;
+    f.PendingOperator = Operator::Percent;
     f.OperandCount = CountedOne(f.OperandCount);
     return Completed(std::move(f));
 }
@@ -251,25 +272,25 @@ Prediction PredictKey(const NumberText& numbers, const KeypadFields& before, Key
         return PredictDigit(numbers, std::move(f), static_cast<int>(key));
     switch (key) {
     case Key::Decimal: return PredictDecimal(numbers, std::move(f));
-    case Key::Divide:
-    case Key::Plus:
-    case Key::Minus:
-    case Key::Times:
-    case Key::Equals: return PredictOperator(numbers, std::move(f), OperatorSymbol(key));
+    case Key::Divide: return PredictOperator(numbers, std::move(f), Operator::Divide);
+    case Key::Plus: return PredictOperator(numbers, std::move(f), Operator::Plus);
+    case Key::Minus: return PredictOperator(numbers, std::move(f), Operator::Minus);
+    case Key::Times: return PredictOperator(numbers, std::move(f), Operator::Times);
+    case Key::Equals: return PredictOperator(numbers, std::move(f), Operator::Equals);
     case Key::Percent: return PredictPercent(numbers, std::move(f));
     case Key::Cancel:
         f.Readout = numbers.FormatZero("0,");
         f.FirstOperand = TaggedValue::Integer(0);
         f.SecondOperand = TaggedValue::Integer(0);
-        f.FractionEntry = 0;
+        f.FractionEntry = false;
         f.OperandCount = 0;
-        f.EntryState = TaggedValue::Text(std::string(token::Nessuno));
-        f.PendingOperator = TaggedValue::Text(std::string(symbol::None));
+        f.EntryState = Entry::None;
+        f.PendingOperator = Operator::None;
         return Completed(std::move(f));
     case Key::CancelEntry:
         f.Readout = numbers.FormatZero("0,");
-        f.FractionEntry = 0;
-        f.EntryState = TaggedValue::Text(std::string(token::Ce));
+        f.FractionEntry = false;
+        f.EntryState = Entry::Cleared;
         return Completed(std::move(f));
     case Key::MemoryPlus: return PredictMemoryAdd(numbers, std::move(f), +1);
     case Key::MemoryMinus: return PredictMemoryAdd(numbers, std::move(f), -1);
@@ -293,22 +314,17 @@ std::string Describe(const TaggedValue& value)
     return "?";
 }
 
-std::optional<std::string> CheckInvariants(const KeypadEngine& engine)
+std::optional<std::string> CheckInvariants(const NumberText& numbers, const KeypadFields& f)
 {
-    const KeypadFields& f = engine.Fields();
-    const NumberText& numbers = engine.Numbers();
-
-    if (!HoldsOneOf(f.EntryState, kTokens))
-        return "EntryState holds " + Describe(f.EntryState) + ", not one of NESSUNO NUM OP NEG CE";
-    if (!HoldsOneOf(f.PendingOperator, kSymbols))
-        return "PendingOperator holds " + Describe(f.PendingOperator) + ", not one of ' ' + - X / = %";
-    if (f.FractionEntry != 0 && f.FractionEntry != -1)
-        return "FractionEntry is " + std::to_string(f.FractionEntry) + ", neither 0 nor -1";
+    if (Name(f.EntryState).starts_with('?'))
+        return "EntryState holds " + Name(f.EntryState) + ", no entry state";
+    if (Name(f.PendingOperator).starts_with('?'))
+        return "PendingOperator holds " + Name(f.PendingOperator) + ", no operator";
     if (f.OperandCount < 0)
         return "OperandCount is negative: " + std::to_string(f.OperandCount);
-    if (f.EntryState.Is(token::Nessuno) && f.OperandCount != 0)
-        return "EntryState is NESSUNO but OperandCount is " + std::to_string(f.OperandCount);
-    if (f.PendingOperator.Is(symbol::None) && f.OperandCount != 0)
+    if (f.EntryState == Entry::None && f.OperandCount != 0)
+        return "EntryState is None but OperandCount is " + std::to_string(f.OperandCount);
+    if (f.PendingOperator == Operator::None && f.OperandCount != 0)
         return "no operator is pending but OperandCount is " + std::to_string(f.OperandCount);
 
     if (!IsReadoutText(numbers, f.Readout))
@@ -327,17 +343,16 @@ std::optional<std::string> CheckInvariants(const KeypadEngine& engine)
         return broken;
     if (f.CapturedReadout.kind() != TaggedValue::Kind::Empty &&
         (f.CapturedReadout.kind() != TaggedValue::Kind::Text ||
-         (!f.CapturedReadout.Is("-") && !f.CapturedReadout.AsDouble(numbers))))
+         (f.CapturedReadout != TaggedValue::Text("-") && !f.CapturedReadout.AsDouble(numbers))))
         return "CapturedReadout holds " + Describe(f.CapturedReadout) +
                ", neither a lone minus sign nor a number the engine can read";
     return std::nullopt;
 }
 
-std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const KeypadFields& before, Key key,
-                                          KeyOutcome outcome, std::size_t warningsShown)
-{
-    const KeypadFields& after = engine.Fields();
-    const std::string keyName = "key " + std::string(KeyToken(key)) + ": ";
+std::optional<std::string> CheckKeyEffect(const NumberText& numbers, const KeypadFields& before,
+                                          const KeypadFields& after, Key key, KeyOutcome outcome,
+                                          std::size_t warningsShown)
+{    const std::string keyName = "key " + std::string(KeyToken(key)) + ": ";
     if (warningsShown > 1)
         return keyName + "showed " + std::to_string(warningsShown) + " warnings";
     if ((outcome == KeyOutcome::Warned) != (warningsShown == 1))
@@ -349,7 +364,7 @@ std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const Keyp
     if (outcome == KeyOutcome::Warned && OperatorSymbol(key).empty())
         return keyName + "warned, though only an operator key can";
 
-    const Prediction due = PredictKey(engine.Numbers(), before, key);
+    const Prediction due = PredictKey(numbers, before, key);
     if (!due.after) {
         if (outcome != KeyOutcome::Refused)
             return keyName + "completed where it must be refused: " + due.refusal;
@@ -364,89 +379,4 @@ std::optional<std::string> CheckKeyEffect(const KeypadEngine& engine, const Keyp
     return std::nullopt;
 }
 
-void CheckedKeypad::CountingWarnings::ShowWarning(std::string_view, std::string_view)
-{
-    ++shown;
-    if (engine == nullptr)
-        return;
-    // A key pressed from inside the warning, a different one each time.
-    const Key key = static_cast<Key>(shown % kKeyCount);
-    const KeypadFields before = engine->Fields();
-    const KeyOutcome outcome = calc::Press(*engine, key);
-    const std::string name = "key " + std::string(KeyToken(key)) + " pressed inside the warning: ";
-    if (outcome != KeyOutcome::Refused)
-        pressedInside = name + "not refused";
-    else if (auto changed = FirstDifference(before, engine->Fields()))
-        pressedInside = name + "refused, yet " + *changed;
-}
-
-CheckedKeypad::CheckedKeypad(const NumberText& numbers) : engine_(numbers, warnings_)
-{
-    engine_.Form_Load();
-    warnings_.engine = &engine_;
-}
-
-std::optional<std::string> CheckedKeypad::Press(Key key)
-{
-    keys_.push_back(key);
-    const KeypadFields before = engine_.Fields();
-    const std::size_t shownBefore = warnings_.shown;
-    warnings_.pressedInside.reset();
-    lastOutcome_ = calc::Press(engine_, key);
-    if (warnings_.pressedInside)
-        return "key " + std::string(KeyToken(key)) + ": " + *warnings_.pressedInside;
-    if (auto broken = CheckKeyEffect(engine_, before, key, lastOutcome_, warnings_.shown - shownBefore))
-        return broken;
-    return CheckInvariants(engine_);
-}
-
-std::optional<BrokenRule> FirstBrokenRule(const NumberText& numbers, std::span<const Key> keys)
-{
-    CheckedKeypad keypad(numbers);
-    for (const Key key : keys) {
-        if (auto broken = keypad.Press(key))
-            return BrokenRule{keypad.KeysPressed().size(), std::move(*broken)};
-    }
-    return std::nullopt;
-}
-
-std::vector<Key> ShrinkFailingKeys(const NumberText& numbers, std::vector<Key> keys, std::size_t maxReplays)
-{
-    std::size_t replays = 0;
-    // True when the candidate fails; keys then becomes it, cut after its failing key.
-    const auto tryKeys = [&](std::vector<Key> candidate) {
-        ++replays;
-        const auto broken = FirstBrokenRule(numbers, candidate);
-        if (!broken)
-            return false;
-        candidate.resize(broken->keysPressed);
-        keys = std::move(candidate);
-        return true;
-    };
-    if (!tryKeys(keys))
-        return keys; // nothing breaks: nothing to shrink
-    for (std::size_t block = std::max<std::size_t>(keys.size() / 2, 1); block >= 1; block /= 2) {
-        for (std::size_t at = 0; at + block <= keys.size() && replays < maxReplays;) {
-            std::vector<Key> candidate;
-            candidate.reserve(keys.size() - block);
-            candidate.insert(candidate.end(), keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(at));
-            candidate.insert(candidate.end(), keys.begin() + static_cast<std::ptrdiff_t>(at + block), keys.end());
-            if (!tryKeys(std::move(candidate)))
-                at += block;
-        }
-    }
-    return keys;
-}
-
-std::string KeyTokens(std::span<const Key> keys)
-{
-    std::string out;
-    for (const Key key : keys) {
-        if (!out.empty())
-            out += ' ';
-        out += KeyToken(key);
-    }
-    return out;
-}
-
-} // namespace calc
+} // namespace calc::test
