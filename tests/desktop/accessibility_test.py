@@ -1,78 +1,109 @@
 #!/usr/bin/python3
-"""Works the real calculator the way a screen reader does.
+"""Works the real calculator the way a screen reader does, through AT-SPI,
+on a virtual X server and a private session bus of its own (the
+accessibility bus is started on it by D-Bus activation).
 
-    /usr/bin/python3 accessibility_test.py path/to/calcolatrice path/to/the.desktop
-
-Starts the program on a virtual X server (Xvfb) of its own, on a private
-D-Bus session bus; the accessibility bus (at-spi2-core's at-spi-bus-launcher)
-is started by D-Bus activation on that private bus. Through pyatspi it finds
-the application "calcolatrice" and checks that
-
-- every key, and the OFF key, is a push button with its Italian name and a
-  Press action, and there are no other push buttons;
-- the display is a label described as "display" whose name is the number
-  shown ('0,' at start);
-- pressing uno, due, più, tre, uguale through their Press actions shows '15';
-- pressing spegni ends the program with status 0.
-
-On the way it also checks that the window's X11 class is the desktop entry's
-StartupWMClass, by which docks and task switchers match the window to the
-entry and its icon.
-
-The private world, the waits and the clean-up are atspi_session's.
+usage: accessibility_test.py CALCOLATRICE KEYMAP_TOOL DESKTOP_ENTRY [unittest options]
 """
-
 import configparser
 import os
-import subprocess
 import sys
+import unittest
 
-from atspi_session import KEY_NAMES, TWELVE_PLUS_THREE, Session, check, fresh_name, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
+import desktop_kit as kit  # noqa: E402
+from desktop_kit import check  # noqa: E402
 
-
-
-def window_class(pid):
-    """The class part of WM_CLASS of the program's visible window, if shown."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                           capture_output=True, text=True).stdout.split()
-    if not found:
-        return None
-    wm_class = subprocess.run(["xprop", "-id", found[0], "WM_CLASS"],
-                              capture_output=True, text=True, check=True).stdout
-    names = wm_class.split("=", 1)[-1].replace('"', "").split(",")
-    return names[-1].strip() if len(names) == 2 else None
-
-
-def startup_wm_class(desktop_entry):
-    entry = configparser.ConfigParser(interpolation=None)
-    entry.optionxform = str
-    entry.read(desktop_entry, encoding="utf-8")
-    return entry["Desktop Entry"].get("StartupWMClass")
+# Every key once (some twice), with what the display must read after each.
+# Exchange any two keys' work and some step reads differently.
+EVERY_KEY = [
+    ("sette", "7,"), ("otto", "78,"), ("virgola", "78,"), ("nove", "78,9"), ("per", "78,9"),
+    ("quattro", "4,"), ("più", "315,6"), ("cinque", "5,"), ("meno", "320,6"), ("sei", "6,"),
+    ("diviso", "314,6"), ("due", "2,"), ("uguale", "157,3"), ("memoria più", "157,3"), ("tre", "3,"),
+    ("memoria meno", "3,"), ("richiama memoria", "154"), ("percento", "1,54"), ("cancella tutto", "0,"),
+    ("uno", "1,"), ("più", "1,"), ("zero", "0,"), ("cancella numero", "0,"), ("due", "2,"),
+    ("uguale", "3"), ("azzera memoria", "3"), ("richiama memoria", "0"),
+]
+SECRET = [("quattro", "4,"), ("cinque", "45,"), ("sei", "456,"), ("sette", "4567,"),
+          ("memoria più", "4567,"), ("cancella tutto", "0,")]
 
 
-def work_the_calculator(program_path, desktop_entry):
-    with Session("a11y") as session:
+def setUpModule():
+    global session, a11y
+    session = kit.Session("a11y")
+    try:
         session.start_xvfb()
         session.start_dbus()
-        program = session.start_program(program_path, "xcb")
-        app = session.application()
+        a11y = kit.Accessibility(session, kit.Keymap(kit.ARGS["keymap"]))
+    except BaseException:
+        session.close()
+        raise
 
-        expected_class = startup_wm_class(desktop_entry)
-        shown_class = session.wait_for("the window on the X server", lambda: window_class(program.pid))
-        check(shown_class == expected_class,
-              f"the window's class is {shown_class!r}, the desktop entry's StartupWMClass {expected_class!r}")
 
-        keys = session.keys(app)  # every key and OFF, with its Press action
-        display = session.display(app)
-        check(fresh_name(display) == "0,", f"the display reads {display.name!r} at start, not '0,'")
+def tearDownModule():
+    session.close()
 
-        session.press_reading(keys, display, TWELVE_PLUS_THREE)
 
-        session.end_with_off(keys)
-        print(f"accessibility: {len(KEY_NAMES) + 1} keys with their names, the display, 12 + 3 = 15, OFF: "
-              "all through AT-SPI")
+class ScreenReader(unittest.TestCase):
+    def setUp(self):
+        session.start_program(kit.ARGS["program"], "xcb", accessible=True)
+        self.addCleanup(self.stop_program)
+        self.app = a11y.application()
+        self.keys = a11y.keys(self.app)  # every key and OFF, with its Press action
+        self.display = a11y.display(self.app)
+
+    def stop_program(self):
+        if session.program.poll() is None:
+            session.program.terminate()
+            session.program.wait()
+
+    def test_keys_and_display_are_named_and_off_ends(self):
+        wm_class = session.x11.property(self.window(), "WM_CLASS")
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(kit.ARGS["entry"], encoding="utf-8")
+        expected = entry["Desktop Entry"]["StartupWMClass"]
+        check(wm_class and wm_class[0].split(b"\0")[1].decode() == expected,
+              f"the window's class is {wm_class}, the desktop entry's StartupWMClass {expected!r}")
+        check(a11y.read(self.display) == "0,", f"the display reads {self.display.name!r} at start, not '0,'")
+        a11y.end_with_off(self.keys)
+
+    def test_every_key_does_its_own_work(self):
+        a11y.press_reading(self.keys, self.display, EVERY_KEY)
+        a11y.end_with_off(self.keys)
+
+    def test_no_one_hears_the_memory(self):
+        a11y.press_reading(self.keys, self.display, SECRET)
+        holders = self.holders_of("4567")
+        check(holders == [], f"accessible objects give away the memory, 4567: {holders}")
+        # The same walk finds the number where it is shown.
+        a11y.press_reading(self.keys, self.display, [("richiama memoria", "4567")])
+        check(self.holders_of("4567") == ["display"], f"after MR the number is heard from {self.holders_of('4567')}")
+        a11y.end_with_off(self.keys)
+
+    def window(self):
+        return session.wait_for("the calculator's window on the X server",
+                                lambda: (session.x11.client_windows(session.program.pid) or [None])[0])
+
+    def holders_of(self, number):
+        """The descriptions (or roles) of the accessible objects whose name,
+        description, text or value holds the number."""
+        found = []
+        for accessible in [self.app, *a11y.descendants(self.app)]:
+            accessible.clearCache()
+            said = [accessible.name or "", accessible.description or ""]
+            try:
+                said.append(accessible.queryText().getText(0, -1))
+            except NotImplementedError:
+                pass
+            try:
+                said.append(str(accessible.queryValue().currentValue))
+            except NotImplementedError:
+                pass
+            if any(number in text for text in said):
+                found.append(accessible.description or accessible.getRoleName())
+        return found
 
 
 if __name__ == "__main__":
-    sys.exit(run("accessibility_test",
-                 lambda program, entry: work_the_calculator(os.path.abspath(program), entry), __doc__, 2))
+    kit.main("program", "keymap", "entry")

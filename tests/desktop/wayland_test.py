@@ -1,28 +1,37 @@
 #!/usr/bin/python3
-"""Works the real calculator on a Wayland compositor, through AT-SPI.
+"""The real calculator on a Wayland compositor: weston's headless
+compositor with its desktop shell, a private session bus, no X server at
+all, and the program on Qt's Wayland platform.
 
-    /usr/bin/python3 wayland_test.py path/to/calcolatrice
-
-Starts weston's headless compositor with its desktop shell, on a runtime
-folder and a private D-Bus session bus of its own, with no X server at all,
-and the program on Qt's Wayland platform. Checks that
-
-- the program is a Wayland client of that compositor: no DISPLAY in its
-  environment, the compositor's socket in WAYLAND_DISPLAY, Qt's Wayland
-  client library loaded, and its window shown;
-- it writes nothing to its standard output or error (Qt's complaints
-  about what Wayland does not support, for one);
-- pressing uno, due, più, tre, uguale through their Press actions shows '15';
-- cancella tutto, sei, diviso, zero, uguale bring up the warning, an
-  alert, as a second window; its button closes it, and the display reads
-  '6,';
-- pressing spegni ends it with status 0, still without a word.
+usage: wayland_test.py CALCOLATRICE KEYMAP_TOOL DESKTOP_ENTRY [unittest options]
 """
-
 import os
+import re
 import sys
+import unittest
 
-from atspi_session import TWELVE_PLUS_THREE, Session, check, fresh_name, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
+import desktop_kit as kit  # noqa: E402
+from desktop_kit import check  # noqa: E402
+
+TWELVE_PLUS_THREE = [("uno", "1,"), ("due", "12,"), ("più", "12,"), ("tre", "3,"), ("uguale", "15")]
+
+
+def setUpModule():
+    global session, a11y
+    session = kit.Session("wayland")
+    try:
+        session.start_dbus()
+        session.start_weston()
+        a11y = kit.Accessibility(session, kit.Keymap(kit.ARGS["keymap"]))
+    except BaseException:
+        session.close()
+        raise
+
+
+def tearDownModule():
+    session.close()
+
 
 def process_environment(pid):
     with open(f"/proc/{pid}/environ", "rb") as f:
@@ -35,53 +44,66 @@ def loaded_libraries(pid):
         return {os.path.basename(line.split()[-1]) for line in f if "/" in line}
 
 
-def check_silent(session, when):
-    said = session.output()
-    check(said == "", f"the program wrote this {when}:\n{said}")
+class OnWeston(unittest.TestCase):
+    def tearDown(self):
+        if session.program is not None and session.program.poll() is None:
+            session.program.terminate()
+            session.program.wait()
 
+    def check_silent(self, when):
+        said = session.output()
+        check(said == "", f"the program wrote this {when}:\n{said}")
 
-def work_the_calculator(program_path):
-    with Session("wayland") as session:
-        session.start_dbus()
-        session.start_weston()
-        program = session.start_program(program_path, "wayland")
-        app = session.application()
-        pyatspi = session.pyatspi
+    def test_works_as_a_wayland_client_saying_nothing(self):
+        program = session.start_program(kit.ARGS["program"], "wayland", accessible=True)
+        app = a11y.application()
+        pyatspi = a11y.pyatspi
 
         environment = process_environment(program.pid)
         check("DISPLAY" not in environment, f"the program has DISPLAY={environment.get('DISPLAY')}")
         check(environment.get("WAYLAND_DISPLAY") == session.env["WAYLAND_DISPLAY"],
               f"the program has WAYLAND_DISPLAY={environment.get('WAYLAND_DISPLAY')}")
-        libraries = loaded_libraries(program.pid)
-        check(any(name.startswith("libQt6WaylandClient.so") for name in libraries),
+        check(any(name.startswith("libQt6WaylandClient.so") for name in loaded_libraries(program.pid)),
               "the program has not loaded Qt's Wayland client library")
 
-        keys = session.keys(app)
-        display = session.display(app)
+        keys = a11y.keys(app)
+        display = a11y.display(app)
         app.clearCache()
         windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
         check([w.name for w in windows] == ["Calcolatrice"],
               f"the program's windows are {[w.name for w in windows]}, not the one 'Calcolatrice'")
-        session.wait_for("the window to be shown", lambda: session.has_state(windows[0], "SHOWING"))
-        check(fresh_name(display) == "0,", f"the display reads {display.name!r} at start, not '0,'")
-        session.press_reading(keys, display, TWELVE_PLUS_THREE)
-        check_silent(session, "on Wayland")
+        session.wait_for("the window to be shown", lambda: a11y.has_state(windows[0], "SHOWING"))
+        check(a11y.read(display) == "0,", f"the display reads {display.name!r} at start, not '0,'")
+        a11y.press_reading(keys, display, TWELVE_PLUS_THREE)
+        self.check_silent("on Wayland")
 
         # The warning is a second window, a dialog over the first, shown by
         # the time the press of its key is over.
         for key in ("cancella tutto", "sei", "diviso", "zero", "uguale"):
-            session.press(keys[key])
-        box = session.other_windows(app)
+            a11y.press(keys[key])
+        box = a11y.other_windows(app)
         check([b.getRole() for b in box] == [pyatspi.ROLE_ALERT], f"not one alert: {[b.getRoleName() for b in box]}")
-        session.press(pyatspi.utils.findDescendant(box[0], lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON))
-        session.wait_for("the warning to close", lambda: session.other_windows(app) == [])
-        check(fresh_name(display) == "6,", f"the display reads {display.name!r} after the warning, not '6,'")
-        check_silent(session, "on Wayland with its warning")
+        a11y.press(pyatspi.utils.findDescendant(box[0], lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON))
+        session.wait_for("the warning to close", lambda: a11y.other_windows(app) == [])
+        check(a11y.read(display) == "6,", f"the display reads {display.name!r} after the warning, not '6,'")
+        self.check_silent("on Wayland with its warning")
 
-        session.end_with_off(keys)
-        check_silent(session, "on Wayland")
-        print("wayland: on weston, 12 + 3 = 15, the warning of 6 / 0 and OFF through AT-SPI, nothing written")
+        a11y.end_with_off(keys)
+        self.check_silent("on Wayland")
+
+    def test_tells_the_compositor_the_desktop_entry_it_belongs_to(self):
+        # The compositor matches a window to its desktop entry, and so to its
+        # name and icon in docks and switchers, by the app id.
+        expected = os.path.basename(kit.ARGS["entry"]).removesuffix(".desktop")
+        session.start_program(kit.ARGS["program"], "wayland", extra_env={"WAYLAND_DEBUG": "client"})
+
+        def app_id():
+            found = re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', session.output())
+            return found or kit.NotYet("no set_app_id yet")
+
+        said = session.wait_for("the program to give its window an app id", app_id)
+        check(said == [expected], f"the window's app id is {said}, not the desktop entry's {expected!r}")
 
 
 if __name__ == "__main__":
-    sys.exit(run("wayland_test", lambda program: work_the_calculator(os.path.abspath(program)), __doc__, 1))
+    kit.main("program", "keymap", "entry")

@@ -35,6 +35,7 @@ import sys
 import tempfile
 import time
 import unittest
+import warnings
 
 DEADLINE_SECONDS = 30  # bounds each wait; a healthy wait takes a fraction of a second
 POLL_SECONDS = 0.02
@@ -715,6 +716,10 @@ def main(*names):
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         sys.exit("cannot become a child subreaper")
+    # pyatspi's calls into libatspi are deprecated wholesale; not ours to
+    # mend. (Given as a warning option, so that unittest keeps the filter.)
+    sys.warnoptions.append("ignore::DeprecationWarning:pyatspi")
+    warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
     # A termination signal ends the run through the sessions' clean-up.
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, lambda number, _: sys.exit(f"stopped by signal {number}"))
