@@ -142,7 +142,7 @@ void Calculator::showEvent(QShowEvent* event)
     // there when it takes the window on.
     KeepOutOfTaskbarAndPager(this);
     if (!watchingForDestruction_) {
-        WhenDestroyedFromOutside(this, &Calculator::EndProgram);
+        WhenDestroyedFromOutside(this, [this] { EndProgram(); });
         watchingForDestruction_ = true;
     }
     QWidget::showEvent(event);
@@ -167,6 +167,8 @@ void Calculator::WarningGate::ShowWarning(std::string_view message, std::string_
 
 KeyOutcome Calculator::Press(Key key)
 {
+    if (ended_)
+        return KeyOutcome::Refused;
     // A key can reach the window while the warning is open, though its box is
     // modal: an accessibility action runs inside the box's event loop, in the
     // middle of the key that warned. It is refused like any key that cannot
@@ -197,7 +199,13 @@ void Calculator::MirrorTexts()
     memoryLabel_->setText(QString::fromStdString(engine_.MemoryText()));
 }
 
-void Calculator::EndProgram() { QCoreApplication::exit(0); }
+void Calculator::EndProgram()
+{
+    // The event loop ends once the event at hand is done; no key queued
+    // behind the end may run meanwhile.
+    ended_ = true;
+    QCoreApplication::exit(0);
+}
 
 void Calculator::closeEvent(QCloseEvent* event)
 {

@@ -47,7 +47,7 @@ private:
     void PlaceOnScreen();
     void MirrorTexts();
     void OffClicked();
-    static void EndProgram();
+    void EndProgram();
 
     // Passes the engine's warning on to the box (or the caller's service)
     // and knows while it is open: the calculator waits for it, so no key
@@ -79,6 +79,7 @@ private:
     };
     std::optional<Drag> drag_;
     bool watchingForDestruction_ = false;
+    bool ended_ = false; // the program is ending: no more keys
 };
 
 } // namespace calc

@@ -202,8 +202,14 @@ int RunUntilTheProgramEnds()
 
 TEST_F(WindowTest, OffKeyEndsTheProgram)
 {
-    QTimer::singleShot(0, window.get(), [this] { Click(u"off"); });
+    // A key clicked straight after OFF, before the event loop has ended,
+    // does nothing.
+    QTimer::singleShot(0, window.get(), [this] {
+        Click(u"off");
+        Click(u"number7");
+    });
     EXPECT_EQ(RunUntilTheProgramEnds(), 0);
+    EXPECT_EQ(Readout(), "0,");
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgram)

@@ -65,7 +65,7 @@ class BareXServer(unittest.TestCase):
         self.calculator.wait_stable()
         self.x11.window(self.calculator.window).destroy()
         self.x11.display.sync()
-        status = self.session.wait_for_exit("its window was destroyed")
+        status = self.session.wait_for_exit("its window was destroyed", deadline=10)
         check(status == 0, f"the program ended with status {status} when its window was destroyed")
 
     def test_a_program_stopped_across_a_drag_lands_where_the_pointer_took_it(self):

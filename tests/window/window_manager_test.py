@@ -163,7 +163,7 @@ class UnderWindowManager(unittest.TestCase):
 
     def test_the_program_ends_when_its_window_is_destroyed(self):
         self.x11.xdotool("windowclose", self.calc.window)
-        status = self.session.wait_for_exit("its window was destroyed")
+        status = self.session.wait_for_exit("its window was destroyed", deadline=10)
         check(status == 0, f"the program ended with status {status} when its window was destroyed")
 
     # the warning
