@@ -15,24 +15,10 @@ scripts/install-deps.sh
 asan_build=${CALC_ASAN_BUILD_DIR:-build-asan}
 fuzz_build=${CALC_FUZZ_BUILD_DIR:-build-fuzz}
 fuzz_seconds=${CALC_FUZZ_SECONDS:-60}
-window=OFF
-if [[ -f window/CMakeLists.txt ]]; then
-  window=ON
-fi
+source scripts/build-tree.sh env  # the sanitizer options
 
-# Any sanitizer report ends the process with an error (the build also passes
-# -fno-sanitize-recover=all); leaks are reported at exit. (No
-# strict_string_checks: with it ASan's strndup flags libxkbcommon-x11 reading
-# X atom names, which are not NUL-terminated, when the window starts.)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-
-echo "== 1. test suite under AddressSanitizer + UBSan ($asan_build, window $window)"
-# GCC 12 gives false -Wmaybe-uninitialized warnings inside std::variant once
-# ASan instruments it; that one warning stays checked by the ordinary build.
-cmake -S . -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_WERROR=ON \
-  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized -DCALC_SANITIZE=ON -DCALC_WINDOW="$window" -DCALC_BENCHMARKS=OFF -DCALC_FUZZ=OFF >/dev/null
-cmake --build "$asan_build"
+echo "== 1. test suite under AddressSanitizer + UBSan ($asan_build)"
+scripts/build-tree.sh sanitized "$asan_build"
 tests_status=0
 ctest --test-dir "$asan_build" --output-on-failure >"$asan_build/ctest.log" 2>&1 || tests_status=$?
 grep -h '^\[ property \]' "$asan_build/Testing/Temporary/LastTest.log" || true

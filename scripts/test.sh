@@ -5,8 +5,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
 build=${CALC_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_WERROR=ON
-cmake --build "$build"
+scripts/build-tree.sh ordinary "$build"
 ctest --test-dir "$build" --output-on-failure
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, then a
 # bounded fuzzing run of the engine.
