@@ -6,6 +6,7 @@
 #include "window/memory_label.h"
 #include "window/readout_label.h"
 #include "window/svg_picture.h"
+#include "window/utf8.h"
 #include "window/x11_hints.h"
 
 #include <QApplication>
@@ -19,13 +20,6 @@
 #include <QWindow>
 
 namespace calc {
-namespace {
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-} // namespace
-
 Calculator::Calculator(WarningService* warnings)
     : warningBox_(this), warnings_(warnings != nullptr ? *warnings : warningBox_), engine_(numbers_, warnings_)
 {

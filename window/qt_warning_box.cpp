@@ -1,5 +1,6 @@
 #include "qt_warning_box.h"
 
+#include "window/utf8.h"
 #include "window/x11_hints.h"
 
 #include <QMessageBox>
@@ -10,11 +11,6 @@
 
 namespace calc {
 namespace {
-
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A message box that opens centred, frame and all, over the window it
 // belongs to, wherever that window is, and wholly inside that window's
