@@ -30,14 +30,7 @@ SECRET = [("quattro", "4,"), ("cinque", "45,"), ("sei", "456,"), ("sette", "4567
 
 def setUpModule():
     global session, a11y
-    session = kit.Session("a11y")
-    try:
-        session.start_xvfb()
-        session.start_dbus()
-        a11y = kit.Accessibility(session, kit.Keymap(kit.ARGS["keymap"]))
-    except BaseException:
-        session.close()
-        raise
+    session, a11y = kit.accessible_session("a11y", kit.ARGS["keymap"], "xvfb")
 
 
 def tearDownModule():
@@ -47,15 +40,10 @@ def tearDownModule():
 class ScreenReader(unittest.TestCase):
     def setUp(self):
         session.start_program(kit.ARGS["program"], "xcb", accessible=True)
-        self.addCleanup(self.stop_program)
+        self.addCleanup(session.stop_program)
         self.app = a11y.application()
         self.keys = a11y.keys(self.app)  # every key and OFF, with its Press action
         self.display = a11y.display(self.app)
-
-    def stop_program(self):
-        if session.program.poll() is None:
-            session.program.terminate()
-            session.program.wait()
 
     def test_keys_and_display_are_named_and_off_ends(self):
         wm_class = session.x11.property(self.window(), "WM_CLASS")

@@ -19,14 +19,7 @@ TWELVE_PLUS_THREE = [("uno", "1,"), ("due", "12,"), ("più", "12,"), ("tre", "3,
 
 def setUpModule():
     global session, a11y
-    session = kit.Session("wayland")
-    try:
-        session.start_dbus()
-        session.start_weston()
-        a11y = kit.Accessibility(session, kit.Keymap(kit.ARGS["keymap"]))
-    except BaseException:
-        session.close()
-        raise
+    session, a11y = kit.accessible_session("wayland", kit.ARGS["keymap"], "weston")
 
 
 def tearDownModule():
@@ -46,9 +39,7 @@ def loaded_libraries(pid):
 
 class OnWeston(unittest.TestCase):
     def tearDown(self):
-        if session.program is not None and session.program.poll() is None:
-            session.program.terminate()
-            session.program.wait()
+        session.stop_program()
 
     def check_silent(self, when):
         said = session.output()

@@ -338,13 +338,25 @@ class Session:
         return self.program
 
     def wait_for(self, what, probe, deadline=DEADLINE_SECONDS, tolerate=()):
-        """wait_for, failing at once if the program ends meanwhile."""
+        """wait_for, failing at once if the program ends meanwhile; a
+        failure tells what the program wrote."""
         def probe_while_running():
             status = self.program.poll()
             check(status is None, f"the program ended with status {status} while waiting for "
                   + (what() if callable(what) else what))
             return probe()
-        return wait_for(what, probe_while_running, deadline, tolerate)
+        try:
+            return wait_for(what, probe_while_running, deadline, tolerate)
+        except Failure as failure:
+            said = self.output()[-3000:]
+            raise Failure(f"{failure}\nthe program wrote: {said or 'nothing'}") from None
+
+    def stop_program(self):
+        """Ends the program if it is still running (after a scenario that
+        did not end it itself)."""
+        if self.program is not None and self.program.poll() is None:
+            self.program.terminate()
+            self.program.wait()
 
     def wait_for_exit(self, why, deadline=DEADLINE_SECONDS):
         """Waits for the program to end (after OFF, say) and returns its
@@ -439,6 +451,18 @@ class X11:
         walk(self.root)
         return found
 
+    def all_windows(self):
+        """Every window below the root, depth first."""
+        found, todo = [], [self.root]
+        while todo:
+            try:
+                children = todo.pop().query_tree().children
+            except self.error.BadWindow:
+                continue
+            found += [child.id for child in children]
+            todo += children
+        return found
+
     def geometry(self, wid):
         """The window's place on the screen and size: x, y, width, height."""
         window = self.window(wid)
@@ -530,6 +554,19 @@ class X11:
 
 # --- the program on X11 -----------------------------------------------------------
 
+def kit_not_yet_windows(x11, pid):
+    """What the X server holds of the program's windows, for a failure."""
+    seen = []
+    for window in x11.all_windows():
+        try:
+            if x11.property(window, "_NET_WM_PID", x11.Xatom.CARDINAL) == [pid]:
+                state = x11.window(window).get_attributes().map_state
+                seen.append(f"{window:#x} {x11.property(window, 'WM_NAME')} map state {state}")
+        except x11.error.BadWindow:
+            continue
+    return NotYet(f"the program's windows: {seen or 'none'}")
+
+
 class RunningCalculator:
     """The program started on a session's X server, clicked by real pointer
     events at the places the key map gives."""
@@ -542,7 +579,9 @@ class RunningCalculator:
     def calculator_window(self):
         windows = self.x11.client_windows(self.session.program.pid)
         named = [w for w in windows if self.x11.property(w, "WM_NAME") == [b"Calcolatrice"]]
-        return named[0] if len(named) == 1 else None
+        if len(named) == 1:
+            return named[0]
+        return kit_not_yet_windows(self.x11, self.session.program.pid)
 
     def settle(self):
         """Returns once the program has read every event sent before, and
@@ -698,6 +737,20 @@ class Accessibility:
         app.clearCache()
         windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
         return [w for w in windows if w.getRole() != self.pyatspi.ROLE_FRAME]
+
+
+def accessible_session(name, keymap_tool, display):
+    """A session for a script whose scenarios work the program through
+    AT-SPI, one program each: a display server ("xvfb" or "weston"), a
+    private session bus, and the Accessibility that speaks on it."""
+    session = Session(name)
+    try:
+        session.start_dbus()
+        {"xvfb": session.start_xvfb, "weston": session.start_weston}[display]()
+        return session, Accessibility(session, Keymap(keymap_tool))
+    except BaseException:
+        session.close()
+        raise
 
 
 # --- running a script ------------------------------------------------------------------
