@@ -24,8 +24,6 @@ EVERY_KEY = [
     ("uno", "1,"), ("più", "1,"), ("zero", "0,"), ("cancella numero", "0,"), ("due", "2,"),
     ("uguale", "3"), ("azzera memoria", "3"), ("richiama memoria", "0"),
 ]
-SECRET = [("quattro", "4,"), ("cinque", "45,"), ("sei", "456,"), ("sette", "4567,"),
-          ("memoria più", "4567,"), ("cancella tutto", "0,")]
 
 
 def setUpModule():
@@ -61,36 +59,18 @@ class ScreenReader(unittest.TestCase):
         a11y.end_with_off(self.keys)
 
     def test_no_one_hears_the_memory(self):
-        a11y.press_reading(self.keys, self.display, SECRET)
-        holders = self.holders_of("4567")
+        a11y.press_reading(self.keys, self.display, kit.MEMORY_4567)
+        holders = a11y.holders_of(self.app, "4567")
         check(holders == [], f"accessible objects give away the memory, 4567: {holders}")
         # The same walk finds the number where it is shown.
         a11y.press_reading(self.keys, self.display, [("richiama memoria", "4567")])
-        check(self.holders_of("4567") == ["display"], f"after MR the number is heard from {self.holders_of('4567')}")
+        heard = a11y.holders_of(self.app, "4567")
+        check(heard == ["display"], f"after MR the number is heard from {heard}")
         a11y.end_with_off(self.keys)
 
     def window(self):
         return session.wait_for("the calculator's window on the X server",
                                 lambda: (session.x11.client_windows(session.program.pid) or [None])[0])
-
-    def holders_of(self, number):
-        """The descriptions (or roles) of the accessible objects whose name,
-        description, text or value holds the number."""
-        found = []
-        for accessible in [self.app, *a11y.descendants(self.app)]:
-            accessible.clearCache()
-            said = [accessible.name or "", accessible.description or ""]
-            try:
-                said.append(accessible.queryText().getText(0, -1))
-            except NotImplementedError:
-                pass
-            try:
-                said.append(str(accessible.queryValue().currentValue))
-            except NotImplementedError:
-                pass
-            if any(number in text for text in said):
-                found.append(accessible.description or accessible.getRoleName())
-        return found
 
 
 if __name__ == "__main__":

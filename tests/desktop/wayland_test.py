@@ -67,6 +67,8 @@ class OnWeston(unittest.TestCase):
         check(a11y.read(display) == "0,", f"the display reads {display.name!r} at start, not '0,'")
         a11y.press_reading(keys, display, TWELVE_PLUS_THREE)
         self.check_silent("on Wayland")
+        a11y.press_reading(keys, display, kit.MEMORY_4567)
+        check(a11y.holders_of(app, "4567") == [], f"the memory is heard from {a11y.holders_of(app, '4567')}")
 
         # The warning is a second window, a dialog over the first, shown by
         # the time the press of its key is over.

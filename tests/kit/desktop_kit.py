@@ -632,6 +632,11 @@ class RunningCalculator:
 
 # --- the program through AT-SPI -----------------------------------------------------
 
+# 4567 put in the memory and the display cleared: no one is to hear 4567 now.
+MEMORY_4567 = [("quattro", "4,"), ("cinque", "45,"), ("sei", "456,"), ("sette", "4567,"),
+               ("memoria più", "4567,"), ("cancella tutto", "0,")]
+
+
 class Accessibility:
     """The program as a screen reader works it. pyatspi connects to the
     accessibility bus of the first session that uses it, for the life of the
@@ -731,6 +736,25 @@ class Accessibility:
         action.doAction(index)
         status = self.session.wait_for_exit("OFF was pressed")
         check(status == 0, f"OFF ended the program with status {status}")
+
+    def holders_of(self, app, number):
+        """The descriptions (or roles) of the program's accessible objects
+        whose name, description, text or value holds the number."""
+        found = []
+        for accessible in [app, *self.descendants(app)]:
+            accessible.clearCache()
+            said = [accessible.name or "", accessible.description or ""]
+            try:
+                said.append(accessible.queryText().getText(0, -1))
+            except NotImplementedError:
+                pass
+            try:
+                said.append(str(accessible.queryValue().currentValue))
+            except NotImplementedError:
+                pass
+            if any(number in text for text in said):
+                found.append(accessible.description or accessible.getRoleName())
+        return found
 
     def other_windows(self, app):
         """The program's windows besides the calculator's own frame, asked afresh."""
