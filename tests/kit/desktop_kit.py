@@ -349,7 +349,13 @@ class Session:
             return wait_for(what, probe_while_running, deadline, tolerate)
         except Failure as failure:
             said = self.output()[-3000:]
-            raise Failure(f"{failure}\nthe program wrote: {said or 'nothing'}") from None
+            raise Failure(f"{failure}\n{self.processes_state()}\nthe program wrote: {said or 'nothing'}") from None
+
+    def processes_state(self):
+        """What became of each process the session started, for a failure."""
+        def state(process):
+            return "running" if process.poll() is None else f"ended with status {process.returncode}"
+        return "; ".join(f"{what}: {state(process)}" for what, process in self.started)
 
     def stop_program(self):
         """Ends the program if it is still running (after a scenario that
