@@ -114,6 +114,7 @@ KEY_TABLE(TooSmallForADouble,
 
 KEY_TABLE(Percent,
           Row{"ShowsTheHundredth", "2 0 0 X 1 0 %", "0,1"},
+          Row{"OfANegativeNumberKeepsItsSign", "2 0 0 X - 5 %", "-0,05"},
           Row{"ReplacesTimes", "2 0 0 X 1 0 % =", "20"},
           Row{"AlwaysMultiplies", "2 0 0 + 1 0 % =", "20"},
           Row{"TwiceTakesTheCountPastTwo", "2 0 0 X 1 0 % % =", "0,001"},
