@@ -16,6 +16,7 @@ class QLabel;
 
 namespace calc {
 
+class FacePicture;
 class ReadoutLabel;
 
 class Calculator final : public QWidget {
@@ -40,7 +41,7 @@ protected:
 
 private:
     void BuildControls();
-    void SetWindowIcon();
+    void AfterFirstFrame();
     void PlaceOnScreen();
     void MirrorTexts();
     void OffClicked();
@@ -65,7 +66,7 @@ private:
     KeypadEngine engine_;
     ReadoutLabel* readout_ = nullptr;
     QLabel* memoryLabel_ = nullptr;
-    QWidget* face_ = nullptr;
+    FacePicture* face_ = nullptr;
 
     // Dragging the bare face moves the window: the window manager or
     // compositor moves it where there is one, else the window follows the
