@@ -110,16 +110,19 @@ void Calculator::BuildControls()
 
 // The first frame shows the face, the OFF key and the display's opening
 // text, all read from pictures the build drew. What it has no use for
-// follows it, in the turn of the event loop after it, long before anyone can
-// click: the display's fonts (Qt's font database and fontconfig) and its
-// tooltip, the drawing the keys' pushed-in look is cut from, and the window
-// icon. (The accessible names are given with the controls: they cost next
-// to nothing, and a screen reader finds them as soon as the window shows.)
+// follows it, some milliseconds of work done long before anyone can click:
+// the display's fonts (Qt's font database and fontconfig) and its tooltip,
+// the drawing the keys' pushed-in look is cut from, and the window icon. It
+// waits a little first: the X server, or the compositor, needs the processor
+// to put that frame on the screen. (The accessible names are given with the
+// controls: they cost next to nothing, and a screen reader finds them as
+// soon as the window shows.)
 bool Calculator::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == face_ && event->type() == QEvent::Paint) {
         face_->removeEventFilter(this);
-        QTimer::singleShot(0, this, &Calculator::AfterFirstFrame);
+        constexpr int kFrameShownMs = 50; // three refreshes of a 60 Hz screen
+        QTimer::singleShot(kFrameShownMs, this, &Calculator::AfterFirstFrame);
     }
     return QWidget::eventFilter(watched, event);
 }

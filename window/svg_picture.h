@@ -5,7 +5,9 @@
 // read. The work can be started ahead on a worker thread (Prepare), so that
 // it overlaps the rest of the window's start-up instead of delaying its first
 // frame; pictures prepared together are done one after the other on one
-// thread. The face (face_picture.h) and the OFF key (hotspot.h) hold one.
+// thread, and one that the window needs before the worker has begun it, the
+// window draws itself. The face (face_picture.h) and the OFF key (hotspot.h)
+// hold one.
 #pragma once
 
 #include <QImage>
@@ -36,7 +38,7 @@ public:
 
     // Starts rendering these pictures, in this order, on one worker thread;
     // At() takes a picture's rendering when it asks for the same size and
-    // ratio.
+    // ratio (or renders it itself if the worker has not begun it).
     static void Prepare(const std::vector<Order>& orders);
 
     // The rendering at this logical size and pixel ratio; redrawn only when
@@ -44,11 +46,14 @@ public:
     const QPixmap& At(QSize size, qreal devicePixelRatio);
 
 private:
+    struct Job;
+
     QString resource_;
     QPixmap pixmap_;
-    std::future<QImage> prepared_;
+    std::shared_ptr<Job> prepared_;
     // The thread rendering ahead, shared by the pictures it renders; the
-    // last of them to go joins it.
+    // last of them to go joins it (long after it has ended: the window's
+    // paint never waits for a thread to end).
     std::shared_ptr<std::thread> worker_;
 };
 
