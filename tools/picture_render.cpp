@@ -2,11 +2,17 @@
 // the window draws it, into a PNG or a PPM:
 //   picture-render picture.svg SIZE RATIO out.(png|ppm)
 //   picture-render display RATIO out.ppm
+//   picture-render keys picture.svg out.txt
 // SIZE is a control's name in the key table (face: the face at the size of
 // its control) or WIDTHxHEIGHT in pixels (32x32: an icon for the theme).
 // "display" is the display at its place, showing the text the calculator
 // opens with, drawn by the display's own class under the scale factor the
-// window then has, so with the same fonts, hinting and rounding. RATIO is a
+// window then has, so with the same fonts, hinting and rounding. "keys"
+// lists where the picture draws each key of the key table (its element
+// "keyrect-" followed by the key's face id): a line "view" with the view
+// box, then one line per key, its id and rectangle (left, top, width,
+// height, in the picture's units); the face answers from it where a key is,
+// with no SVG to parse. RATIO is a
 // pixel ratio in quarter steps from 1 to 4. A PPM holds no transparency: it
 // is written only when every pixel of the picture that the window shows is
 // opaque (the face reaches past the window's edges, where a fractional ratio
@@ -16,6 +22,9 @@
 #include "window/svg_render.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSvgRenderer>
+#include <QTextStream>
 
 #include <cmath>
 #include <cstdio>
@@ -28,6 +37,7 @@ int Usage()
 {
     std::fputs("usage: picture-render picture.svg SIZE RATIO out.(png|ppm)\n"
                "       picture-render display RATIO out.ppm\n"
+               "       picture-render keys picture.svg out.txt\n"
                "SIZE is a control of the key table or WIDTHxHEIGHT up to 4096, RATIO a pixel ratio\n"
                "in quarter steps from 1 to 4\n",
                stderr);
@@ -65,10 +75,41 @@ bool OpaqueWhereShown(const QImage& image, QRect place)
     return true;
 }
 
+int WriteKeyPlaces(const char* svg, const char* out)
+{
+    const QSvgRenderer drawing(QString::fromLocal8Bit(svg));
+    const QRectF view = drawing.viewBoxF();
+    QFile file(QString::fromLocal8Bit(out));
+    if (!drawing.isValid() || view.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "picture-render: cannot read %s or write %s\n", svg, out);
+        return 1;
+    }
+    QTextStream list(&file);
+    list.setRealNumberPrecision(17); // every double read back exactly
+    const auto line = [&list](const QString& name, const QRectF& r) {
+        list << name << ' ' << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << '\n';
+    };
+    line(QStringLiteral("view"), view);
+    for (const auto& control : calc::kControls) {
+        if (control.faceId.empty())
+            continue;
+        const QString faceId = QString::fromLatin1(control.faceId.data(), static_cast<qsizetype>(control.faceId.size()));
+        const QString id = QStringLiteral("keyrect-") + faceId;
+        if (!drawing.elementExists(id)) {
+            std::fprintf(stderr, "picture-render: %s draws no %s\n", svg, qPrintable(id));
+            return 1;
+        }
+        line(faceId, drawing.transformForElement(id).mapRect(drawing.boundsOnElement(id)));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string_view(argv[1]) == "keys")
+        return WriteKeyPlaces(argv[2], argv[3]);
     const bool display = argc == 4 && std::string_view(argv[1]) == "display";
     if (argc != 5 && !display)
         return Usage();

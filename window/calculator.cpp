@@ -112,7 +112,7 @@ void Calculator::BuildControls()
 // text, all read from pictures the build drew. What it has no use for
 // follows it, some milliseconds of work done long before anyone can click:
 // the display's fonts (Qt's font database and fontconfig) and its tooltip,
-// the drawing the keys' pushed-in look is cut from, and the window icon. It
+// and the window icon. It
 // waits a little first: the X server, or the compositor, needs the processor
 // to put that frame on the screen. (The accessible names are given with the
 // controls: they cost next to nothing, and a screen reader finds them as
@@ -130,7 +130,6 @@ bool Calculator::eventFilter(QObject* watched, QEvent* event)
 void Calculator::AfterFirstFrame()
 {
     readout_->Settle();
-    face_->ReadKeyDrawing();
     // The window system has no use for the icon before the first frame, and
     // rendering it in its several sizes would only have delayed it.
     setWindowIcon(QIcon(QStringLiteral(":/calcolatrice/icon.svg")));

@@ -16,7 +16,6 @@ class QLabel;
 
 namespace calc {
 
-class FacePicture;
 class ReadoutLabel;
 
 class Calculator final : public QWidget {
@@ -66,7 +65,7 @@ private:
     KeypadEngine engine_;
     ReadoutLabel* readout_ = nullptr;
     QLabel* memoryLabel_ = nullptr;
-    FacePicture* face_ = nullptr;
+    QWidget* face_ = nullptr;
 
     // Dragging the bare face moves the window: the window manager or
     // compositor moves it where there is one, else the window follows the

@@ -1,8 +1,8 @@
 #include "face_picture.h"
 
+#include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,23 @@
 namespace calc {
 namespace {
 const QString kFaceResource = QStringLiteral(":/calcolatrice/face.svg");
+
+// A line "view" with the drawing's view box, then one per key: its id on the
+// face, then left, top, width and height, in the drawing's units.
+QHash<QString, QRectF> ReadKeyPlaces()
+{
+    QHash<QString, QRectF> places;
+    QFile list(QStringLiteral(":/calcolatrice/face-keys.txt"));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return places;
+    while (!list.atEnd()) {
+        const QList<QByteArray> fields = list.readLine().simplified().split(' ');
+        if (fields.size() == 5)
+            places.insert(QString::fromLatin1(fields[0]), QRectF(fields[1].toDouble(), fields[2].toDouble(),
+                                                                 fields[3].toDouble(), fields[4].toDouble()));
+    }
+    return places;
+}
 } // namespace
 
 FacePicture::FacePicture(QWidget* parent) : QWidget(parent), picture_(kFaceResource)
@@ -23,20 +40,14 @@ SvgPicture::Order FacePicture::PictureOrder() { return {&picture_, size(), devic
 
 const QPixmap& FacePicture::Picture() { return picture_.At(size(), devicePixelRatioF()); }
 
-void FacePicture::ReadKeyDrawing()
-{
-    if (!drawing_)
-        drawing_ = std::make_unique<QSvgRenderer>(kFaceResource);
-}
-
 QRectF FacePicture::KeyBounds(const QString& faceId)
 {
-    ReadKeyDrawing();
-    const QString id = QStringLiteral("keyrect-") + faceId;
-    const QRectF view = drawing_->viewBoxF();
-    if (!drawing_->elementExists(id) || view.isEmpty())
+    if (keyPlaces_.isEmpty())
+        keyPlaces_ = ReadKeyPlaces();
+    const QRectF view = keyPlaces_.value(QStringLiteral("view"));
+    const QRectF drawn = keyPlaces_.value(faceId);
+    if (view.isEmpty() || drawn.isEmpty())
         return {};
-    const QRectF drawn = drawing_->transformForElement(id).mapRect(drawing_->boundsOnElement(id));
     const qreal sx = width() / view.width();
     const qreal sy = height() / view.height();
     return {(drawn.x() - view.x()) * sx, (drawn.y() - view.y()) * sy, drawn.width() * sx, drawn.height() * sy};

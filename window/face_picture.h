@@ -1,17 +1,16 @@
 // FacePicture: the picture of the whole calculator, the bottom of the
 // window's stack. It takes no clicks: they fall through to the window, which
 // moves when the face is dragged. It also answers where it draws each key,
-// for the hotspots' pushed-in look (hotspot.h).
+// for the hotspots' pushed-in look (hotspot.h), from a list the build reads
+// out of the face's SVG (picture-render), so the SVG is not parsed here.
 #pragma once
 
 #include "window/svg_picture.h"
 
+#include <QHash>
 #include <QRectF>
+#include <QString>
 #include <QWidget>
-
-#include <memory>
-
-class QSvgRenderer;
 
 namespace calc {
 
@@ -27,20 +26,17 @@ public:
     [[nodiscard]] const QPixmap& Picture();
 
     // Where the face draws the key with this id ("7", "plus", "MC"), in the
-    // widget's coordinates; empty when it draws no such key. The drawing is
-    // read the first time a key is asked for, or by ReadKeyDrawing.
+    // widget's coordinates; empty when it draws no such key.
     [[nodiscard]] QRectF KeyBounds(const QString& faceId);
-
-    // Reads the drawing the keys' places come from, once the window is on
-    // the screen, so that the first key pressed does not wait for it.
-    void ReadKeyDrawing();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     SvgPicture picture_;
-    std::unique_ptr<QSvgRenderer> drawing_;
+    // Each key's place in the face's drawing, and the drawing's view box
+    // (under "view"); read the first time a key is asked for.
+    QHash<QString, QRectF> keyPlaces_;
 };
 
 } // namespace calc
