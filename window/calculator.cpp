@@ -112,11 +112,10 @@ void Calculator::BuildControls()
 // text, all read from pictures the build drew. What it has no use for
 // follows it, some milliseconds of work done long before anyone can click:
 // the display's fonts (Qt's font database and fontconfig) and its tooltip,
-// and the window icon. It
-// waits a little first: the X server, or the compositor, needs the processor
-// to put that frame on the screen. (The accessible names are given with the
-// controls: they cost next to nothing, and a screen reader finds them as
-// soon as the window shows.)
+// and the window icon. That waits a little first: the X server, or the
+// compositor, needs the processor to put the frame on the screen. (The
+// accessible names are given with the controls: they cost next to nothing,
+// and a screen reader finds them as soon as the window shows.)
 bool Calculator::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == face_ && event->type() == QEvent::Paint) {
