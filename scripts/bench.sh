@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Builds the calculator and its benchmarks (Release, in their own folder) and
-# runs them all: start-up, memory and idle cost side by side with the bare Qt
-# window and the other calculators found on PATH (under Xvfb, with a session
-# bus), key latency of the real window (offscreen), engine throughput. Ends
+# runs them all, under Xvfb with a session bus where a window is needed:
+# start-up, memory and idle cost side by side with the bare Qt window and the
+# other calculators found on PATH, at each scale; the instructions of the
+# start-up, counted by callgrind; the first key after start against the
+# second; key latency of the real window (offscreen); engine throughput. Ends
 # with one markdown table of the figures, for the README.
 #
-#   scripts/bench.sh            CALC_BENCH_RUNS=N (default 20) start-up runs
-#                               CALC_BENCH_IDLE=S (default 10) idle seconds
+#   scripts/bench.sh            CALC_BENCH_RUNS=N (default 20) start-up runs per scale
+#                               CALC_BENCH_SCALES="1 1.5" (default) scale factors of the start-up runs
+#                               CALC_BENCH_IDLE=S (default 10) idle seconds, at the first scale
 #                               CALC_BENCH_DIR=folder (default build-bench)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
 build=${CALC_BENCH_DIR:-build-bench}
 runs=${CALC_BENCH_RUNS:-20}
+scales=(${CALC_BENCH_SCALES:-1 1.5})
 idle=${CALC_BENCH_IDLE:-10}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target calcolatrice startup_bench bare_qt_window key_latency_bench engine_bench
+cmake --build "$build" -j2 --target calcolatrice startup_bench bare_qt_window first_key_bench key_latency_bench \
+  engine_bench
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -23,6 +28,9 @@ trap 'rm -rf "$out"' EXIT
 # Less disturbed by other work on the machine where that is allowed.
 prio=()
 if [[ $(id -u) -eq 0 ]]; then prio=(nice -n -10); fi
+# A private X server with a session bus, as on a desktop.
+desktop=(dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24")
+quiet() { "$@" 2> >(grep -v -e 'Failed to set fd limit' -e 'XDG_RUNTIME_DIR' >&2); }
 
 # The calculator first (the reference), the toolkit's floor second, then
 # every other calculator: those not installed are left out.
@@ -35,10 +43,21 @@ programs=(
   "speedcrunch=speedcrunch"
   "gnome-calculator=gnome-calculator"
 )
-echo "== start-up, memory, idle ($runs runs each, Xvfb)"
-"${prio[@]}" dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/bench/startup_bench" --runs "$runs" --idle "$idle" --tsv "$out/startup.tsv" "${programs[@]}" \
-  2> >(grep -v -e 'Failed to set fd limit' >&2)
+startup=()
+for scale in "${scales[@]}"; do
+  echo "== start-up, memory, idle at scale $scale ($runs runs each, interleaved, Xvfb)"
+  [[ $scale == "${scales[0]}" ]] && spell=$idle || spell=0
+  QT_SCALE_FACTOR=$scale quiet "${prio[@]}" "${desktop[@]}" \
+    "$build/bench/startup_bench" --runs "$runs" --idle "$spell" --tsv "$out/startup-$scale.tsv" "${programs[@]}"
+  startup+=(--startup "$scale=$out/startup-$scale.tsv")
+done
+
+echo "== instructions to start (callgrind, Xvfb)"
+quiet "${desktop[@]}" python3 bench/startup_instructions.py --tsv "$out/instructions.tsv" \
+  "calcolatrice=$build/app/calcolatrice" "qt-floor=$build/bench/bare_qt_window"
+
+echo "== the first key after start against the second (Xvfb)"
+quiet "${prio[@]}" "${desktop[@]}" "$build/bench/first_key_bench" --runs 10 --tsv "$out/first-key.tsv"
 
 echo "== key latency (offscreen)"
 QT_QPA_PLATFORM=offscreen "${prio[@]}" "$build/bench/key_latency_bench" --tsv "$out/latency.tsv" 2>/dev/null
@@ -48,4 +67,5 @@ echo "== engine"
   --benchmark_out="$out/engine.json" --benchmark_out_format=json
 
 echo
-python3 bench/bench_table.py "$out/startup.tsv" "$out/latency.tsv" "$out/engine.json" "$idle"
+python3 bench/bench_table.py "${startup[@]}" --instructions "$out/instructions.tsv" \
+  --first-key "$out/first-key.tsv" --latency "$out/latency.tsv" --engine "$out/engine.json" --idle "$idle"

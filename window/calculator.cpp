@@ -1,6 +1,7 @@
 #include "calculator.h"
 
 #include "window/accessibility.h"
+#include "window/face_picture.h"
 #include "window/hotspot.h"
 #include "window/key_table.h"
 #include "window/memory_label.h"
@@ -63,6 +64,7 @@ void Calculator::BuildControls()
         }
         case ControlKind::Readout:
             readout_ = new ReadoutLabel(this);
+            readout_->StartFromPicture();
             widget = readout_;
             break;
         case ControlKind::Face:
@@ -97,20 +99,29 @@ void Calculator::BuildControls()
     SvgPicture::Prepare(pictures);
 }
 
-// The window icon is set once the first frame is on the screen: the window
-// system has no use for it before, and rendering it in its several sizes
-// would only delay that frame.
+// The first frame shows the face, the OFF key and the display's opening
+// text, all read from pictures the build drew. What it has no use for
+// follows it, some milliseconds of work done long before anyone can click:
+// the display's fonts (Qt's font database and fontconfig) and its tooltip,
+// and the window icon. That waits a little first: the X server, or the
+// compositor, needs the processor to put the frame on the screen. (The
+// accessible names are given with the controls: they cost next to nothing,
+// and a screen reader finds them as soon as the window shows.)
 bool Calculator::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == face_ && event->type() == QEvent::Paint) {
         face_->removeEventFilter(this);
-        QTimer::singleShot(0, this, &Calculator::SetWindowIcon);
+        constexpr int kFrameShownMs = 50; // three refreshes of a 60 Hz screen
+        QTimer::singleShot(kFrameShownMs, this, &Calculator::AfterFirstFrame);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Calculator::SetWindowIcon()
+void Calculator::AfterFirstFrame()
 {
+    readout_->Settle();
+    // The window system has no use for the icon before the first frame, and
+    // rendering it in its several sizes would only have delayed it.
     setWindowIcon(QIcon(QStringLiteral(":/calcolatrice/icon.svg")));
     // The SVG icon engine keeps the sizes it has just rendered for the window
     // system in Qt's pixmap cache, which then wakes the program 30 s later to

@@ -43,7 +43,7 @@ protected:
 
 private:
     void BuildControls();
-    void SetWindowIcon();
+    void AfterFirstFrame();
     void PlaceOnScreen();
     void MirrorTexts();
     void OffClicked();

@@ -6,6 +6,7 @@
 // beneath, taken from the face, pushed in.
 #pragma once
 
+#include "window/face_picture.h"
 #include "window/svg_picture.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,7 @@
 #include "readout_label.h"
 
+#include "window/svg_render.h"
+
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -104,13 +106,35 @@ ReadoutLabel::ReadoutLabel(QWidget* parent) : QWidget(parent)
     shownFont_ = font_;
 }
 
+QString ReadoutLabel::OpeningText() { return QStringLiteral("0,"); }
+
+QString ReadoutLabel::PictureResource() { return QStringLiteral(":/calcolatrice/readout"); }
+
+void ReadoutLabel::StartFromPicture() { settled_ = !text_.isEmpty() && text_ != OpeningText(); }
+
+void ReadoutLabel::Settle()
+{
+    if (settled_)
+        return;
+    settled_ = true;
+    picture_ = QPixmap();
+    Measure();
+    update();
+}
+
 void ReadoutLabel::setText(const QString& text)
 {
     if (text == text_)
         return;
     text_ = text;
-    setToolTip(ToolTipFor(text_));
-    Fit();
+    if (!settled_ && text_ != OpeningText()) {
+        settled_ = true;
+        picture_ = QPixmap();
+    }
+    if (settled_)
+        Measure();
+    else
+        shown_ = text_;
     update();
     if (QAccessible::isActive()) {
         QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
@@ -118,7 +142,17 @@ void ReadoutLabel::setText(const QString& text)
     }
 }
 
-void ReadoutLabel::resizeEvent(QResizeEvent*) { Fit(); }
+void ReadoutLabel::resizeEvent(QResizeEvent*)
+{
+    if (settled_)
+        Fit();
+}
+
+void ReadoutLabel::Measure()
+{
+    setToolTip(ToolTipFor(text_));
+    Fit();
+}
 
 void ReadoutLabel::Fit()
 {
@@ -148,6 +182,20 @@ void ReadoutLabel::Fit()
 
 void ReadoutLabel::paintEvent(QPaintEvent*)
 {
+    if (!settled_ && text_ == OpeningText()) {
+        const qreal ratio = devicePixelRatioF();
+        if (picture_.isNull() || picture_.devicePixelRatio() != ratio)
+            picture_ = QPixmap::fromImage(LoadPrerendered(PictureResource(), size(), ratio));
+        if (!picture_.isNull()) {
+            QPainter(this).drawPixmap(0, 0, picture_);
+            return;
+        }
+    }
+    if (!settled_) { // no picture at this ratio: the fonts draw the first frame
+        settled_ = true;
+        picture_ = QPixmap();
+        Measure();
+    }
     QPainter painter(this);
     DrawWindow(painter, rect());
 

@@ -2,120 +2,73 @@
 
 #include "window/svg_render.h"
 
-#include <QPaintEvent>
-#include <QPainter>
-#include <QSvgRenderer>
-
-#include <algorithm>
-#include <cmath>
+#include <atomic>
 #include <system_error>
 
 namespace calc {
+
+// A picture to draw ahead, done by whichever thread comes to it first: the
+// worker, or the window's own thread when it needs the picture before the
+// worker has begun it (on a busy machine a new thread can wait some
+// milliseconds for a processor; the window does not wait for it to start).
+struct SvgPicture::Job {
+    Job(QString svg, QSize logical, qreal pixelRatio) : resource(std::move(svg)), size(logical), ratio(pixelRatio) {}
+
+    QImage Draw() const { return LoadOrRenderSvg(resource, size, ratio); }
+
+    const QString resource;
+    const QSize size;
+    const qreal ratio;
+    std::atomic<bool> taken{false};
+    std::promise<QImage> drawn;
+    std::future<QImage> picture = drawn.get_future();
+};
 
 SvgPicture::~SvgPicture() = default;
 
 void SvgPicture::Prepare(const std::vector<Order>& orders)
 {
-    struct Job {
-        std::promise<QImage> promise;
-        QString resource;
-        QSize size;
-        qreal devicePixelRatio;
-    };
-    std::vector<Job> jobs;
-    std::vector<std::pair<SvgPicture*, std::future<QImage>>> futures;
+    std::vector<std::shared_ptr<Job>> jobs;
     for (const Order& order : orders) {
-        if (order.picture->prepared_.valid() || order.size.isEmpty())
+        if (order.picture->prepared_ || order.size.isEmpty())
             continue;
-        Job& job = jobs.emplace_back(Job{{}, order.picture->resource_, order.size, order.devicePixelRatio});
-        futures.emplace_back(order.picture, job.promise.get_future());
+        jobs.push_back(std::make_shared<Job>(order.picture->resource_, order.size, order.devicePixelRatio));
+        order.picture->prepared_ = jobs.back();
     }
     if (jobs.empty())
         return;
     std::shared_ptr<std::thread> worker;
     try {
-        worker.reset(new std::thread([jobs = std::move(jobs)]() mutable {
-                         for (Job& job : jobs)
-                             job.promise.set_value(LoadOrRenderSvg(job.resource, job.size, job.devicePixelRatio));
+        worker.reset(new std::thread([jobs] {
+                         for (const auto& job : jobs) {
+                             if (!job->taken.exchange(true))
+                                 job->drawn.set_value(job->Draw());
+                         }
                      }),
                      [](std::thread* thread) {
                          thread->join();
                          delete thread;
                      });
     } catch (const std::system_error&) {
-        return; // no thread to be had: At() renders each when it is needed
+        return; // no thread to be had: At() draws each when it is needed
     }
-    for (auto& [picture, future] : futures) {
-        picture->prepared_ = std::move(future);
-        picture->worker_ = worker;
-    }
+    for (const Order& order : orders)
+        order.picture->worker_ = worker;
 }
 
 const QPixmap& SvgPicture::At(QSize size, qreal devicePixelRatio)
 {
     if (pixmap_.deviceIndependentSize().toSize() == size && pixmap_.devicePixelRatio() == devicePixelRatio)
         return pixmap_;
-    QImage image = prepared_.valid() ? prepared_.get() : QImage();
-    worker_.reset();
+    QImage image;
+    if (prepared_) {
+        image = prepared_->taken.exchange(true) ? prepared_->picture.get() : prepared_->Draw();
+        prepared_.reset();
+    }
     if (image.deviceIndependentSize().toSize() != size || image.devicePixelRatio() != devicePixelRatio)
         image = LoadOrRenderSvg(resource_, size, devicePixelRatio);
     pixmap_ = QPixmap::fromImage(std::move(image));
     return pixmap_;
-}
-
-namespace {
-const QString kFaceResource = QStringLiteral(":/calcolatrice/face.svg");
-} // namespace
-
-FacePicture::FacePicture(QWidget* parent) : QWidget(parent), picture_(kFaceResource)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-FacePicture::~FacePicture() = default;
-
-SvgPicture::Order FacePicture::PictureOrder() { return {&picture_, size(), devicePixelRatioF()}; }
-
-const QPixmap& FacePicture::Picture() { return picture_.At(size(), devicePixelRatioF()); }
-
-QRectF FacePicture::KeyBounds(const QString& faceId)
-{
-    if (!drawing_)
-        drawing_ = std::make_unique<QSvgRenderer>(kFaceResource);
-    const QString id = QStringLiteral("keyrect-") + faceId;
-    const QRectF view = drawing_->viewBoxF();
-    if (!drawing_->elementExists(id) || view.isEmpty())
-        return {};
-    const QRectF drawn = drawing_->transformForElement(id).mapRect(drawing_->boundsOnElement(id));
-    const qreal sx = width() / view.width();
-    const qreal sy = height() / view.height();
-    return {(drawn.x() - view.x()) * sx, (drawn.y() - view.y()) * sy, drawn.width() * sx, drawn.height() * sy};
-}
-
-// The face is copied in bands of a few rows. As one copy of the whole face
-// (some hundreds of spans once the display and the OFF key are clipped out
-// of it), Qt's raster engine would share it out among its pool of helper
-// threads: two threads started for a copy of a fraction of a millisecond,
-// then kept, idle, for half a minute before they end. Under 96 spans a copy
-// stays on the calling thread. Each band is the same copy clipped, so the
-// pixels are the same; at a fractional pixel ratio, where band edges would
-// fall between device pixels, the face is copied whole as before.
-void FacePicture::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    const qreal ratio = devicePixelRatioF();
-    const QPixmap& face = picture_.At(size(), ratio);
-    if (ratio < 1 || ratio != std::floor(ratio)) {
-        painter.drawPixmap(0, 0, face);
-        return;
-    }
-    constexpr int kBandDeviceRows = 32; // at most 2 spans a row: 64 spans
-    const int bandRows = std::max(1, kBandDeviceRows / static_cast<int>(ratio));
-    const QRect dirty = event->rect();
-    for (int top = dirty.top(); top <= dirty.bottom(); top += bandRows) {
-        painter.setClipRect(QRect(dirty.left(), top, dirty.width(), bandRows));
-        painter.drawPixmap(0, 0, face);
-    }
 }
 
 } // namespace calc

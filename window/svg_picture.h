@@ -1,20 +1,19 @@
-// A picture drawn from an SVG in the resources, rendered once for a given
-// size and device pixel ratio and kept as a pixmap, so painting only blits.
-// At the sizes of their controls and pixel ratios 1 and 2 the build has
-// already drawn them (svg_render.h), and only their PNGs are read. The work
-// can be started ahead on a worker thread (Prepare), so that it overlaps the
-// rest of the window's start-up instead of delaying its first frame;
-// pictures prepared together are done one after the other on one thread.
-// FacePicture is the picture of the whole calculator (it takes no clicks:
-// they fall through to the window, which moves when the face is dragged).
+// SvgPicture: a picture drawn from an SVG in the resources, rendered once for
+// a given size and device pixel ratio and kept as a pixmap, so painting only
+// blits. At the sizes of their controls and the common pixel ratios the
+// build has already drawn them (svg_render.h), and only that one picture is
+// read. The work can be started ahead on a worker thread (Prepare), so that
+// it overlaps the rest of the window's start-up instead of delaying its first
+// frame; pictures prepared together are done one after the other on one
+// thread, and one that the window needs before the worker has begun it, the
+// window draws itself. The face (face_picture.h) and the OFF key (hotspot.h)
+// hold one.
 #pragma once
 
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
-#include <QWidget>
-
-class QSvgRenderer;
 
 #include <future>
 #include <memory>
@@ -39,7 +38,7 @@ public:
 
     // Starts rendering these pictures, in this order, on one worker thread;
     // At() takes a picture's rendering when it asks for the same size and
-    // ratio.
+    // ratio (or renders it itself if the worker has not begun it).
     static void Prepare(const std::vector<Order>& orders);
 
     // The rendering at this logical size and pixel ratio; redrawn only when
@@ -47,36 +46,15 @@ public:
     const QPixmap& At(QSize size, qreal devicePixelRatio);
 
 private:
+    struct Job;
+
     QString resource_;
     QPixmap pixmap_;
-    std::future<QImage> prepared_;
+    std::shared_ptr<Job> prepared_;
     // The thread rendering ahead, shared by the pictures it renders; the
-    // last of them to go joins it.
+    // last of them to go joins it (long after it has ended: the window's
+    // paint never waits for a thread to end).
     std::shared_ptr<std::thread> worker_;
-};
-
-class FacePicture final : public QWidget {
-public:
-    explicit FacePicture(QWidget* parent);
-    ~FacePicture() override;
-
-    // The face to render ahead of the first paint, at the current size.
-    [[nodiscard]] SvgPicture::Order PictureOrder();
-
-    // The face as drawn at the widget's size and pixel ratio.
-    [[nodiscard]] const QPixmap& Picture();
-
-    // Where the face draws the key with this id ("7", "plus", "MC"), in the
-    // widget's coordinates; empty when it draws no such key. The drawing is
-    // read the first time a key is asked for, not at start-up.
-    [[nodiscard]] QRectF KeyBounds(const QString& faceId);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    SvgPicture picture_;
-    std::unique_ptr<QSvgRenderer> drawing_;
 };
 
 } // namespace calc

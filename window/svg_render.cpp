@@ -1,6 +1,7 @@
 #include "svg_render.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -22,24 +23,39 @@ QImage RenderSvg(const QString& file, QSize size, qreal devicePixelRatio)
     return image;
 }
 
-QString PrerenderedName(const QString& svgResource, qreal devicePixelRatio)
+QString PrerenderedName(const QString& resource, qreal devicePixelRatio)
 {
-    if (devicePixelRatio < 1 || devicePixelRatio != std::floor(devicePixelRatio) || !svgResource.endsWith(u".svg"))
+    const qreal quarters = devicePixelRatio * 4;
+    if (devicePixelRatio < 1 || quarters != std::floor(quarters))
         return {};
-    return svgResource.chopped(4) + QStringLiteral("@%1.png").arg(static_cast<int>(devicePixelRatio));
+    const QString base = (resource.endsWith(u".svg") ? resource.chopped(4) : resource) + QLatin1Char('@') +
+                         QString::number(devicePixelRatio);
+    for (const QString& name : {base + QStringLiteral(".ppm"), base + QStringLiteral(".png")}) {
+        if (QFile::exists(name))
+            return name;
+    }
+    return {};
+}
+
+QImage LoadPrerendered(const QString& resource, QSize size, qreal devicePixelRatio)
+{
+    const QString name = PrerenderedName(resource, devicePixelRatio);
+    if (name.isEmpty())
+        return {};
+    // Its format named, and no other tried: no plugin is asked.
+    QImageReader reader(name, name.right(3).toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.size() != size * devicePixelRatio)
+        return {};
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
 }
 
 QImage LoadOrRenderSvg(const QString& svgResource, QSize size, qreal devicePixelRatio)
 {
-    const QString ahead = PrerenderedName(svgResource, devicePixelRatio);
-    if (!ahead.isEmpty() && QFile::exists(ahead)) {
-        QImage image(ahead);
-        if (image.size() == size * devicePixelRatio) {
-            image.setDevicePixelRatio(devicePixelRatio);
-            return image;
-        }
-    }
-    return RenderSvg(svgResource, size, devicePixelRatio);
+    QImage ahead = LoadPrerendered(svgResource, size, devicePixelRatio);
+    return ahead.isNull() ? RenderSvg(svgResource, size, devicePixelRatio) : ahead;
 }
 
 } // namespace calc

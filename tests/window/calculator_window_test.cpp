@@ -395,7 +395,7 @@ TEST(FacePicture, PicturesDrawnAheadMatchTheSvgs)
             EXPECT_EQ(ahead.convertToFormat(QImage::Format_ARGB32), now.convertToFormat(QImage::Format_ARGB32));
         }
     }
-    EXPECT_TRUE(PrerenderedName(QStringLiteral(":/calcolatrice/face.svg"), 1.5).isEmpty());
+    EXPECT_TRUE(PrerenderedName(QStringLiteral(":/calcolatrice/face.svg"), 1.1).isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""The calculator's first frame is the picture it settles on, at scales 1 and
+1.5. The window opens on pictures the build drew (the face, the OFF key and
+the display showing "0,"), and once that first frame is on the screen the
+display measures and draws its text with the fonts and repaints: had the
+build's picture of the display come out otherwise than the fonts draw it
+(another face, another size, no text at all), the window would change after
+its first frame. The start-up benchmark follows a few starts on a private
+Xvfb through the X server and checks that the first frame drawn is the
+settled picture (--check-first-frame); the pictures of a start where it is
+not are left in OUT_DIR.
+
+usage: first_frame_test.py CALCOLATRICE STARTUP_BENCH OUT_DIR [unittest options]
+"""
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
+import desktop_kit as kit  # noqa: E402
+from desktop_kit import check  # noqa: E402
+
+RUNS = 3
+
+
+class FirstFrame(unittest.TestCase):
+    def check_at_scale(self, scale):
+        folder = os.path.join(kit.ARGS["out"], "scale-" + scale)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        # Only the Xvfb, on a screen large enough for the window at 1.5: the
+        # benchmark starts the program (and reads back only a window wholly on it).
+        with kit.Session("first-frame") as session:
+            session.start_xvfb((1280, 1024))
+            # A settle time well past the display's repaint with its fonts,
+            # which follows the first frame by some tens of milliseconds.
+            run = subprocess.run([kit.ARGS["bench"], "--runs", str(RUNS), "--idle", "0", "--settle", "1000",
+                                  "--check-first-frame", folder, "calcolatrice=" + kit.ARGS["program"]],
+                                 env=dict(session.env, QT_SCALE_FACTOR=scale), capture_output=True, text=True,
+                                 timeout=120)
+        print(run.stdout + run.stderr, end="")
+        check(run.returncode == 0, f"at scale {scale} the first frame is not the settled picture "
+              f"(pictures in {folder}):\n{run.stdout}{run.stderr}")
+
+    def test_at_scale_1(self):
+        self.check_at_scale("1")
+
+    def test_at_scale_1_5(self):
+        self.check_at_scale("1.5")
+
+
+if __name__ == "__main__":
+    kit.main("program", "bench", "out")

@@ -1,0 +1,82 @@
+#include "face_picture.h"
+
+#include <QFile>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace calc {
+namespace {
+const QString kFaceResource = QStringLiteral(":/calcolatrice/face.svg");
+
+// A line "view" with the drawing's view box, then one per key: its id on the
+// face, then left, top, width and height, in the drawing's units.
+QHash<QString, QRectF> ReadKeyPlaces()
+{
+    QHash<QString, QRectF> places;
+    QFile list(QStringLiteral(":/calcolatrice/face-keys.txt"));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return places;
+    while (!list.atEnd()) {
+        const QList<QByteArray> fields = list.readLine().simplified().split(' ');
+        if (fields.size() == 5)
+            places.insert(QString::fromLatin1(fields[0]), QRectF(fields[1].toDouble(), fields[2].toDouble(),
+                                                                 fields[3].toDouble(), fields[4].toDouble()));
+    }
+    return places;
+}
+} // namespace
+
+FacePicture::FacePicture(QWidget* parent) : QWidget(parent), picture_(kFaceResource)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+FacePicture::~FacePicture() = default;
+
+SvgPicture::Order FacePicture::PictureOrder() { return {&picture_, size(), devicePixelRatioF()}; }
+
+const QPixmap& FacePicture::Picture() { return picture_.At(size(), devicePixelRatioF()); }
+
+QRectF FacePicture::KeyBounds(const QString& faceId)
+{
+    if (keyPlaces_.isEmpty())
+        keyPlaces_ = ReadKeyPlaces();
+    const QRectF view = keyPlaces_.value(QStringLiteral("view"));
+    const QRectF drawn = keyPlaces_.value(faceId);
+    if (view.isEmpty() || drawn.isEmpty())
+        return {};
+    const qreal sx = width() / view.width();
+    const qreal sy = height() / view.height();
+    return {(drawn.x() - view.x()) * sx, (drawn.y() - view.y()) * sy, drawn.width() * sx, drawn.height() * sy};
+}
+
+// The face is copied in bands of a few rows. As one copy of the whole face
+// (some hundreds of spans once the display and the OFF key are clipped out
+// of it), Qt's raster engine would share it out among its pool of helper
+// threads: two threads started for a copy of a fraction of a millisecond,
+// then kept, idle, for half a minute before they end. Under 96 spans a copy
+// stays on the calling thread. Each band is the same copy clipped, so the
+// pixels are the same; at a fractional pixel ratio, where band edges would
+// fall between device pixels, the face is copied whole as before.
+void FacePicture::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap& face = picture_.At(size(), ratio);
+    if (ratio < 1 || ratio != std::floor(ratio)) {
+        painter.drawPixmap(0, 0, face);
+        return;
+    }
+    constexpr int kBandDeviceRows = 32; // at most 2 spans a row: 64 spans
+    const int bandRows = std::max(1, kBandDeviceRows / static_cast<int>(ratio));
+    const QRect dirty = event->rect();
+    for (int top = dirty.top(); top <= dirty.bottom(); top += bandRows) {
+        painter.setClipRect(QRect(dirty.left(), top, dirty.width(), bandRows));
+        painter.drawPixmap(0, 0, face);
+    }
+}
+
+} // namespace calc
