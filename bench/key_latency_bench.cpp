@@ -13,6 +13,7 @@
 // percentile and maximum in microseconds) for scripts.
 #include "bench/key_session.h"
 #include "engine/keys.h"
+#include "support/recording_warnings.h"
 #include "window/calculator.h"
 #include "window/key_table.h"
 
@@ -31,11 +32,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class SilentWarnings final : public calc::WarningService {
-public:
-    void ShowWarning(std::string_view, std::string_view) override {}
-};
 
 // Notes when the display's paint event has been handled.
 class PaintWatch final : public QObject {
@@ -129,7 +125,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentWarnings warnings;
+    calc::test::RecordingWarnings warnings;
     calc::Calculator calculator(&warnings);
     calculator.show();
     if (!QTest::qWaitForWindowExposed(&calculator)) {

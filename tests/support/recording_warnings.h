@@ -1,5 +1,5 @@
 // RecordingWarnings: the warning service of the tests, the rule checker and
-// the engine benchmark. It shows nothing: it counts the warnings it is asked
+// the benchmarks. It shows nothing: it counts the warnings it is asked
 // to show, keeps the last one's message and title, and can run something
 // while the warning is up, as the modal box's event loop would. A header of
 // standard C++, so targets built without GoogleTest can use it.
