@@ -49,8 +49,8 @@ def main():
     args = parser.parse_args()
 
     scales = []
-    for spec in args.startup:
-        scale, _, path = spec.partition("=")
+    for given in args.startup:
+        scale, _, path = given.partition("=")
         scales.append((scale, *read_startup(path)))
     instructions = {name: dict(before=int(before), main=int(main), all=int(every))
                     for name, before, main, every, _ in read_tsv(args.instructions)}

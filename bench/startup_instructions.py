@@ -87,8 +87,8 @@ def main(argv):
     if len(argv) > 2 and argv[1] == "--tsv":
         tsv, argv = argv[2], argv[2:]
     rows = []
-    for spec in argv[1:]:
-        name, _, command = spec.partition("=")
+    for given in argv[1:]:
+        name, _, command = given.partition("=")
         with tempfile.TemporaryDirectory(prefix="calc-callgrind-") as folder:
             before, main_thread, all_threads, threads = count(command.split(), folder)
         rows.append((name, before, main_thread, all_threads, threads))
