@@ -567,10 +567,24 @@ def kit_not_yet_windows(x11, pid):
         try:
             if x11.property(window, "_NET_WM_PID", x11.Xatom.CARDINAL) == [pid]:
                 state = x11.window(window).get_attributes().map_state
-                seen.append(f"{window:#x} {x11.property(window, 'WM_NAME')} map state {state}")
+                parent = x11.window(window).query_tree().parent.id
+                seen.append(f"{window:#x} {x11.property(window, 'WM_NAME')} map state {state}, "
+                            f"in {'the root' if parent == x11.root.id else f'{parent:#x}'}, "
+                            f"WM_STATE {x11.property(window, 'WM_STATE')}")
         except x11.error.BadWindow:
             continue
     return NotYet(f"the program's windows: {seen or 'none'}")
+
+
+def program_stacks(process):
+    """Where each of the program's threads is, for a failure that finds it
+    running but not where it should be (when gdb is on the machine)."""
+    if process.poll() is not None or shutil.which("gdb") is None:
+        return "(no stack of the program: it has ended, or gdb is not installed)"
+    taken = subprocess.run(["gdb", "-p", str(process.pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                           capture_output=True, text=True, timeout=60)
+    return "the program's threads:\n" + "\n".join(
+        line[:240] for line in taken.stdout.splitlines() if line.startswith(("Thread", "#")))
 
 
 class RunningCalculator:
@@ -580,7 +594,10 @@ class RunningCalculator:
     def __init__(self, session, keymap, program, wrapper=(), deadline=DEADLINE_SECONDS):
         self.session, self.keymap, self.x11 = session, keymap, session.x11
         session.start_program(program, "xcb", wrapper=wrapper)
-        self.window = session.wait_for("the calculator's window", lambda: self.calculator_window(), deadline)
+        try:
+            self.window = session.wait_for("the calculator's window", lambda: self.calculator_window(), deadline)
+        except Failure as failure:
+            raise Failure(f"{failure}\n{program_stacks(session.program)}") from None
 
     def calculator_window(self):
         windows = self.x11.client_windows(self.session.program.pid)
