@@ -286,6 +286,10 @@ class Session:
             return self.x11.window_manager_ready()
 
         wait_for(f"{kind} to manage the screen", managing)
+        # It announces itself before it has finished starting, and openbox
+        # drops the requests it is sent meanwhile, a program's request to
+        # show its window included: the program starts once it answers.
+        self.x11.window_manager_round_trip()
         return wm
 
     def start_weston(self):
@@ -515,17 +519,24 @@ class X11:
     def window_manager_round_trip(self):
         """Returns once the window manager has dealt with everything sent to
         it before: it answers a frame-extents request for a window of our
-        own, and takes its requests in order."""
+        own, and takes its requests in order. The request is sent again at
+        each look until it is answered: a window manager that has just
+        announced itself may still be starting, and openbox drops what it is
+        sent until it has started."""
         probe = self.root.create_window(0, 0, 10, 10, 0, self.X.CopyFromParent)
         extents = self.atom("_NET_FRAME_EXTENTS")
         from Xlib.protocol import event
         request = event.ClientMessage(window=probe, client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
                                       data=(32, [0, 0, 0, 0, 0]))
-        self.root.send_event(request, event_mask=self.X.SubstructureRedirectMask | self.X.SubstructureNotifyMask)
-        self.display.sync()
+
+        def answered():
+            if probe.get_full_property(extents, self.Xatom.CARDINAL) is not None:
+                return True
+            self.root.send_event(request, event_mask=self.X.SubstructureRedirectMask | self.X.SubstructureNotifyMask)
+            self.display.sync()
+            return NotYet("no answer yet")
         try:
-            wait_for("the window manager to answer a frame extents request",
-                     lambda: probe.get_full_property(extents, self.Xatom.CARDINAL) is not None)
+            wait_for("the window manager to answer a frame extents request", answered)
         finally:
             probe.destroy()
             self.display.sync()
