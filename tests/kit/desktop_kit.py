@@ -203,6 +203,17 @@ class Keymap:
 
 # --- the session -------------------------------------------------------------
 
+def program_stacks(process):
+    """Where each of the program's threads is, for a failure that finds it
+    running but not where it should be (when gdb is on the machine)."""
+    if process.poll() is not None or shutil.which("gdb") is None:
+        return "(no stack of the program: it has ended, or gdb is not installed)"
+    taken = subprocess.run(["gdb", "-p", str(process.pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                           capture_output=True, text=True, timeout=60)
+    return "the program's threads:\n" + "\n".join(
+        line[:240] for line in taken.stdout.splitlines() if line.startswith(("Thread", "#")))
+
+
 class Session:
     """A private world for the program; use it in a with block, or close()."""
 
@@ -353,7 +364,8 @@ class Session:
             return wait_for(what, probe_while_running, deadline, tolerate)
         except Failure as failure:
             said = self.output()[-3000:]
-            raise Failure(f"{failure}\n{self.processes_state()}\nthe program wrote: {said or 'nothing'}") from None
+            raise Failure(f"{failure}\n{self.processes_state()}\nthe program wrote: {said or 'nothing'}\n"
+                          + program_stacks(self.program)) from None
 
     def processes_state(self):
         """What became of each process the session started, for a failure."""
@@ -587,17 +599,6 @@ def kit_not_yet_windows(x11, pid):
     return NotYet(f"the program's windows: {seen or 'none'}")
 
 
-def program_stacks(process):
-    """Where each of the program's threads is, for a failure that finds it
-    running but not where it should be (when gdb is on the machine)."""
-    if process.poll() is not None or shutil.which("gdb") is None:
-        return "(no stack of the program: it has ended, or gdb is not installed)"
-    taken = subprocess.run(["gdb", "-p", str(process.pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
-                           capture_output=True, text=True, timeout=60)
-    return "the program's threads:\n" + "\n".join(
-        line[:240] for line in taken.stdout.splitlines() if line.startswith(("Thread", "#")))
-
-
 class RunningCalculator:
     """The program started on a session's X server, clicked by real pointer
     events at the places the key map gives."""
@@ -605,10 +606,7 @@ class RunningCalculator:
     def __init__(self, session, keymap, program, wrapper=(), deadline=DEADLINE_SECONDS):
         self.session, self.keymap, self.x11 = session, keymap, session.x11
         session.start_program(program, "xcb", wrapper=wrapper)
-        try:
-            self.window = session.wait_for("the calculator's window", lambda: self.calculator_window(), deadline)
-        except Failure as failure:
-            raise Failure(f"{failure}\n{program_stacks(session.program)}") from None
+        self.window = session.wait_for("the calculator's window", lambda: self.calculator_window(), deadline)
 
     def calculator_window(self):
         windows = self.x11.client_windows(self.session.program.pid)
