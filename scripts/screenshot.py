@@ -11,8 +11,8 @@ import subprocess
 import sys
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(root, "tests", "kit"))
-import desktop_kit as kit  # noqa: E402
+sys.path.insert(0, os.path.join(root, "tests", "desktop"))
+import kit  # noqa: E402
 
 
 def main(argv):

@@ -6,13 +6,10 @@ accessibility bus is started on it by D-Bus activation).
 usage: accessibility_test.py CALCOLATRICE KEYMAP_TOOL DESKTOP_ENTRY [unittest options]
 """
 import configparser
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
-import desktop_kit as kit  # noqa: E402
-from desktop_kit import check  # noqa: E402
+import kit
+from kit import check
 
 # Every key once (some twice), with what the display must read after each.
 # Exchange any two keys' work and some step reads differently.

@@ -4,14 +4,11 @@ a virtual X server and a private session bus of its own.
 
 usage: warning_test.py CALCOLATRICE KEYMAP_TOOL [unittest options]
 """
-import os
 import subprocess
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
-import desktop_kit as kit  # noqa: E402
-from desktop_kit import check  # noqa: E402
+import kit
+from kit import check
 
 MESSAGE = "Impossibile dividere per zero"
 TITLE = "Calcolatrice"

@@ -7,12 +7,10 @@ usage: wayland_test.py CALCOLATRICE KEYMAP_TOOL DESKTOP_ENTRY [unittest options]
 """
 import os
 import re
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
-import desktop_kit as kit  # noqa: E402
-from desktop_kit import check  # noqa: E402
+import kit
+from kit import check
 
 TWELVE_PLUS_THREE = [("uno", "1,"), ("due", "12,"), ("più", "12,"), ("tre", "3,"), ("uguale", "15")]
 

@@ -5,12 +5,10 @@ unexpected error pass for "not yet", and a session ends what it started.
 usage: kit_test.py [unittest options]
 """
 import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_kit as kit  # noqa: E402
+import kit
 
 
 class WaitFor(unittest.TestCase):

@@ -6,12 +6,10 @@ usage: real_window_test.py CALCOLATRICE KEYMAP_TOOL [unittest options]
 """
 import os
 import signal
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
-import desktop_kit as kit  # noqa: E402
-from desktop_kit import check  # noqa: E402
+import kit
+from kit import check
 
 BARE_FACE = (113, 313)  # bare body under the keys, in the window
 

@@ -9,13 +9,11 @@ not ours to fix.)
 usage: leak_check_test.py CALCOLATRICE KEYMAP_TOOL [unittest options]
 """
 import os
-import sys
 import unittest
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
-import desktop_kit as kit  # noqa: E402
-from desktop_kit import check  # noqa: E402
+import kit
+from kit import check
 
 ALLOCATORS = ("vgpreload", "/libc.so", "/libstdc++.so")
 SLOW = 180  # memcheck runs the program some 50 times slower

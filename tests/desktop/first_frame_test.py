@@ -15,12 +15,10 @@ usage: first_frame_test.py CALCOLATRICE STARTUP_BENCH OUT_DIR [unittest options]
 import os
 import shutil
 import subprocess
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
-import desktop_kit as kit  # noqa: E402
-from desktop_kit import check  # noqa: E402
+import kit
+from kit import check
 
 RUNS = 3
 

@@ -19,12 +19,10 @@ usage: window_manager_test.py CALCOLATRICE KEYMAP_TOOL openbox|icewm [unittest o
 """
 import os
 import signal
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit"))
-import desktop_kit as kit  # noqa: E402
-from desktop_kit import check  # noqa: E402
+import kit
+from kit import check
 
 SCREEN = (1024, 768)
 HOME = (169, 77)          # where the calculator opens: 2535, 1155 twips

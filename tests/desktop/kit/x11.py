@@ -1,0 +1,258 @@
+"""The X server as the tests look at it (python-xlib): windows, their frames,
+properties, the pointer grab, round trips through the window manager and
+the program; real pointer input through XTEST (xdotool); and the program
+started on it, clicked at the places the key map gives."""
+
+import hashlib
+import subprocess
+
+from .waiting import DEADLINE_SECONDS, NotYet, wait_for
+
+class X11:
+    """The X server of a session as the tests look at it, and real input."""
+
+    def __init__(self, session):
+        from Xlib import X, Xatom, display, error  # python3-xlib
+        self.X, self.Xatom, self.error = X, Xatom, error
+        self.session = session
+        self.display = display.Display(session.env["DISPLAY"])
+        self.root = self.display.screen().root
+
+    def close(self):
+        self.display.close()
+
+    def atom(self, name):
+        return self.display.intern_atom(name)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.session.env, check=True)
+
+    def window(self, wid):
+        return self.display.create_resource_object("window", int(wid))
+
+    def property(self, wid, name, kind=None):
+        """A property's values, [] when it is not set."""
+        reply = self.window(wid).get_full_property(self.atom(name), kind if kind is not None else self.X.AnyPropertyType)
+        if reply is None:
+            return []
+        return list(reply.value) if not isinstance(reply.value, (str, bytes)) else [reply.value]
+
+    def atom_names(self, wid, name):
+        return [self.display.get_atom_name(a) for a in self.property(wid, name, self.Xatom.ATOM)]
+
+    def window_manager_ready(self):
+        """Whether a window manager has put up its check window and manages."""
+        check_window = self.property(self.root.id, "_NET_SUPPORTING_WM_CHECK", self.Xatom.WINDOW)
+        return bool(check_window) and bool(self.property(self.root.id, "_NET_SUPPORTED", self.Xatom.ATOM))
+
+    def client_windows(self, pid):
+        """The program's mapped top-level client windows: those whose
+        _NET_WM_PID is pid, searched for below the root."""
+        found = []
+
+        def walk(window):
+            try:
+                children = window.query_tree().children
+            except self.error.BadWindow:
+                return
+            for child in children:
+                try:
+                    pids = self.property(child.id, "_NET_WM_PID", self.Xatom.CARDINAL)
+                    viewable = child.get_attributes().map_state == self.X.IsViewable
+                except self.error.BadWindow:
+                    continue
+                if pids == [pid]:
+                    if viewable:
+                        found.append(child.id)
+                else:
+                    walk(child)
+
+        walk(self.root)
+        return found
+
+    def all_windows(self):
+        """Every window below the root, depth first."""
+        found, todo = [], [self.root]
+        while todo:
+            try:
+                children = todo.pop().query_tree().children
+            except self.error.BadWindow:
+                continue
+            found += [child.id for child in children]
+            todo += children
+        return found
+
+    def geometry(self, wid):
+        """The window's place on the screen and size: x, y, width, height."""
+        window = self.window(wid)
+        g = window.get_geometry()
+        at = window.translate_coords(self.root, 0, 0)
+        return (-at.x, -at.y, g.width, g.height)
+
+    def frame(self, wid):
+        """The rectangle the window takes on the screen with its frame: its
+        ancestor that is a child of the root, as the window manager draws it."""
+        window = self.window(wid)
+        while True:
+            parent = window.query_tree().parent
+            if parent.id == self.root.id:
+                break
+            window = parent
+        g = window.get_geometry()
+        border = g.border_width
+        return (g.x, g.y, g.width + 2 * border, g.height + 2 * border)
+
+    def work_area(self):
+        """The screen less the window manager's panels: x, y, width, height."""
+        area = self.property(self.root.id, "_NET_WORKAREA", self.Xatom.CARDINAL)
+        return tuple(area[:4]) if len(area) >= 4 else (0, 0, *self.session.screen_size)
+
+    def active_window(self):
+        active = self.property(self.root.id, "_NET_ACTIVE_WINDOW", self.Xatom.WINDOW)
+        return active[0] if active else None
+
+    def stacking(self):
+        return self.property(self.root.id, "_NET_CLIENT_LIST_STACKING", self.Xatom.WINDOW)
+
+    def pointer_grabbed(self):
+        """Whether some client holds the pointer (a window manager moving a
+        window does): a grab of our own is then refused."""
+        status = self.root.grab_pointer(False, self.X.PointerMotionMask, self.X.GrabModeAsync,
+                                        self.X.GrabModeAsync, self.X.NONE, self.X.NONE, self.X.CurrentTime)
+        if status == self.X.GrabSuccess:
+            self.display.ungrab_pointer(self.X.CurrentTime)
+            self.display.sync()
+            return False
+        return True
+
+    def window_manager_round_trip(self):
+        """Returns once the window manager has dealt with everything sent to
+        it before: it answers a frame-extents request for a window of our
+        own, and takes its requests in order. The request is sent again at
+        each look until it is answered: a window manager that has just
+        announced itself may still be starting, and openbox drops what it is
+        sent until it has started."""
+        probe = self.root.create_window(0, 0, 10, 10, 0, self.X.CopyFromParent)
+        extents = self.atom("_NET_FRAME_EXTENTS")
+        from Xlib.protocol import event
+        request = event.ClientMessage(window=probe, client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                      data=(32, [0, 0, 0, 0, 0]))
+
+        def answered():
+            if probe.get_full_property(extents, self.Xatom.CARDINAL) is not None:
+                return True
+            self.root.send_event(request, event_mask=self.X.SubstructureRedirectMask | self.X.SubstructureNotifyMask)
+            self.display.sync()
+            return NotYet("no answer yet")
+        try:
+            wait_for("the window manager to answer a frame extents request", answered)
+        finally:
+            probe.destroy()
+            self.display.sync()
+
+    def ping(self, wid):
+        """Returns once the program owning the window has read every event
+        sent to it before: it answers a _NET_WM_PING, which it reads in turn
+        with them, by sending it back to the root."""
+        self.ping_serial = getattr(self, "ping_serial", 0) + 1
+        protocols, ping = self.atom("WM_PROTOCOLS"), self.atom("_NET_WM_PING")
+        from Xlib.protocol import event
+        self.root.change_attributes(event_mask=self.X.StructureNotifyMask)
+        self.window(wid).send_event(event.ClientMessage(window=self.window(wid), client_type=protocols,
+                                                        data=(32, [ping, self.ping_serial, wid, 0, 0])))
+        self.display.sync()
+
+        def answered():
+            while self.display.pending_events():
+                e = self.display.next_event()
+                if (e.type == self.X.ClientMessage and e.client_type == protocols
+                        and e.data[1][0] == ping and e.data[1][1] == self.ping_serial):
+                    return True
+            return False
+
+        self.session.wait_for("the program to answer a ping", answered)
+
+    def picture(self, wid):
+        """A digest of the window's pixels, None while it cannot be read."""
+        dump = subprocess.run(["xwd", "-id", str(wid), "-silent"], env=self.session.env, capture_output=True)
+        return hashlib.sha256(dump.stdout).hexdigest() if dump.returncode == 0 else None
+
+
+
+def kit_not_yet_windows(x11, pid):
+    """What the X server holds of the program's windows, for a failure."""
+    seen = []
+    for window in x11.all_windows():
+        try:
+            if x11.property(window, "_NET_WM_PID", x11.Xatom.CARDINAL) == [pid]:
+                state = x11.window(window).get_attributes().map_state
+                parent = x11.window(window).query_tree().parent.id
+                seen.append(f"{window:#x} {x11.property(window, 'WM_NAME')} map state {state}, "
+                            f"in {'the root' if parent == x11.root.id else f'{parent:#x}'}, "
+                            f"WM_STATE {x11.property(window, 'WM_STATE')}")
+        except x11.error.BadWindow:
+            continue
+    return NotYet(f"the program's windows: {seen or 'none'}")
+
+
+class RunningCalculator:
+    """The program started on a session's X server, clicked by real pointer
+    events at the places the key map gives."""
+
+    def __init__(self, session, keymap, program, wrapper=(), deadline=DEADLINE_SECONDS):
+        self.session, self.keymap, self.x11 = session, keymap, session.x11
+        session.start_program(program, "xcb", wrapper=wrapper)
+        self.window = session.wait_for("the calculator's window", lambda: self.calculator_window(), deadline)
+
+    def calculator_window(self):
+        windows = self.x11.client_windows(self.session.program.pid)
+        named = [w for w in windows if self.x11.property(w, "WM_NAME") == [b"Calcolatrice"]]
+        if len(named) == 1:
+            return named[0]
+        return kit_not_yet_windows(self.x11, self.session.program.pid)
+
+    def settle(self):
+        """Returns once the program has read every event sent before, and
+        the window manager, if there is one, has done what it asked."""
+        self.x11.ping(self.window)
+        if self.x11.window_manager_ready():
+            self.x11.window_manager_round_trip()
+
+    def other_windows(self):
+        """The program's shown windows besides the calculator: its warning."""
+        return [w for w in self.x11.client_windows(self.session.program.pid) if w != self.window]
+
+    def point(self, name):
+        """The centre of a control in screen coordinates."""
+        x, y, _, _ = self.x11.geometry(self.window)
+        cx, cy = self.keymap[name].centre
+        return x + cx, y + cy
+
+    def click(self, *names):
+        for name in names:
+            self.x11.xdotool("mousemove", *self.point(name), "click", 1)
+
+    def picture(self):
+        return self.x11.picture(self.window)
+
+    def wait_for_picture(self, what, condition, deadline=DEADLINE_SECONDS):
+        """Polls the window's pixels until condition(digest) holds."""
+        def probe():
+            current = self.picture()
+            return current if current is not None and condition(current) else NotYet(current)
+        return self.session.wait_for(what, probe, deadline)
+
+    def wait_stable(self, differs_from=None, deadline=DEADLINE_SECONDS):
+        """Waits until the picture differs from a given one, then holds
+        still over three reads in a row; returns it."""
+        seen = []
+
+        def settled(current):
+            seen.append(current)
+            if current == differs_from:
+                seen.clear()
+                return False
+            return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
+
+        what = "the window's picture to settle" + ("" if differs_from is None else " on a change")
+        return self.wait_for_picture(what, settled, deadline)
