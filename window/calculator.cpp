@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace calc {
 Calculator::Calculator(WarningService* warnings)
     : warningBox_(this), warnings_(warnings != nullptr ? *warnings : warningBox_), engine_(numbers_, warnings_)
@@ -218,41 +220,87 @@ void Calculator::closeEvent(QCloseEvent* event)
     EndProgram();
 }
 
-// Dragging the bare face moves the window. On X11 the window follows the
-// pointer itself, from the press on: the window manager is never handed the
-// move, so a click released before it could take the pointer can never leave
-// the window stuck to it, and the grab point is the press itself, not where
-// the pointer had got to by the time the press was read. On Wayland only the
-// compositor can move a window, and only from the press: there it is asked
-// at once (a compositor checks that the button is still down).
+// Dragging the bare face moves the window.
+//
+// On X11 the window follows the pointer itself, from the press on, with the
+// point pressed kept under the pointer: its place is always the pointer's
+// less that point. Nothing else counts, neither where the program last asked
+// the window to be nor where Qt last heard it was: a window manager may have
+// held an earlier move back (kept the window on the screen, say), and the
+// next drag must start from where the window really is. The window manager
+// is never handed the move, so a click released before it could take the
+// pointer can never leave the window stuck to it.
+//
+// On Wayland only the compositor can move a window, and only while the
+// button that started it is down: there the move is asked for at the press.
 void Calculator::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
     drag_.reset();
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle() != nullptr
-        && windowHandle()->startSystemMove())
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        facePressed_ = true;
+        AskCompositorToMove();
         return;
-    drag_ = Drag{event->globalPosition(), pos(), false};
+    }
+    drag_ = Drag{event->position(), event->globalPosition(), false};
 }
 
 void Calculator::mouseMoveEvent(QMouseEvent* event)
 {
     if (!drag_ || !event->buttons().testFlag(Qt::LeftButton))
         return;
-    const QPointF moved = event->globalPosition() - drag_->pressGlobal;
+    const QPointF pointer = event->globalPosition();
     if (!drag_->moving) {
-        if (moved.manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
-            return;
+        if ((pointer - drag_->pressGlobal).manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+            return; // a click, however unsteady the hand
         drag_->moving = true;
     }
-    move(drag_->pressWindowPos + moved.toPoint());
+    move(KeptGraspable((pointer - drag_->grip).toPoint(), pointer));
 }
 
 void Calculator::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         drag_.reset();
+        facePressed_ = false;
+    }
+}
+
+// A request to move carries the serial of the last button event the
+// program has read, and some compositors (sway) check only that it is the
+// last one they sent: asked with the serial of a release, a move would start
+// after the click and leave the window following the pointer. So what Qt
+// has already read is delivered first; the request goes only if the release
+// is not among it, and then it carries the press's serial, which every
+// compositor refuses once the button is up.
+void Calculator::AskCompositorToMove()
+{
+    if (askingToMove_ || windowHandle() == nullptr)
+        return;
+    askingToMove_ = true;
+    QGuiApplication::sync();
+    askingToMove_ = false;
+    if (facePressed_ && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
+        windowHandle()->startSystemMove();
+}
+
+// Where the program moves the window itself, enough of it stays on the
+// screen under the pointer to be grasped and dragged back: a square of
+// kGraspable pixels at the least. Every edge of the face is bare for 16
+// pixels or more, so any such square that is left holds a strip of bare
+// face wider than a title bar, whichever corner or edge it is.
+QPoint Calculator::KeptGraspable(QPoint topLeft, QPointF pointer) const
+{
+    constexpr int kGraspable = 48;
+    const QScreen* screen = QGuiApplication::screenAt(pointer.toPoint());
+    if (screen == nullptr)
+        screen = this->screen();
+    if (screen == nullptr)
+        return topLeft;
+    const QRect area = screen->availableGeometry();
+    return {std::clamp(topLeft.x(), area.left() + kGraspable - width(), area.right() + 1 - kGraspable),
+            std::clamp(topLeft.y(), area.top() + kGraspable - height(), area.bottom() + 1 - kGraspable)};
 }
 
 } // namespace calc

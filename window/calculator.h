@@ -48,6 +48,8 @@ private:
     void MirrorTexts();
     void OffClicked();
     void EndProgram();
+    void AskCompositorToMove();
+    [[nodiscard]] QPoint KeptGraspable(QPoint topLeft, QPointF pointer) const;
 
     // Passes the engine's warning on to the box (or the caller's service)
     // and knows while it is open: the calculator waits for it, so no key
@@ -70,14 +72,19 @@ private:
     MemoryLabel* memoryLabel_ = nullptr;
     QWidget* face_ = nullptr;
 
-    // A drag of the bare face under way: where it was pressed, where the
-    // window was then, and whether it has moved past the drag distance.
+    // A drag of the bare face under way (on X11, where the window moves
+    // itself): the point pressed, in the window and on the screen, and
+    // whether the pointer has gone past the drag distance yet.
     struct Drag {
+        QPointF grip;
         QPointF pressGlobal;
-        QPoint pressWindowPos;
         bool moving = false;
     };
     std::optional<Drag> drag_;
+    // On Wayland: the left button is down on the bare face, as far as the
+    // program has heard, and a move is being asked for.
+    bool facePressed_ = false;
+    bool askingToMove_ = false;
     bool watchingForDestruction_ = false;
     bool ended_ = false; // the program is ending: no more keys
 };
