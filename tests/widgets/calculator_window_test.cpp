@@ -187,6 +187,54 @@ TEST_F(WindowTest, DraggingTheBareFaceMovesTheWindow)
     EXPECT_TRUE(clicked.empty());
 }
 
+TEST_F(WindowTest, AnUnsteadyClickOnTheFaceLeavesTheWindow)
+{
+    const QPoint start = window->pos();
+    const QPoint grip = PixelsAt(1700, 4700);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, grip);
+    for (const QPoint jitter : {QPoint(1, 0), QPoint(2, 1), QPoint(0, 2), QPoint(-2, 0)})
+        QTest::mouseMove(window->windowHandle(), grip + jitter);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, grip + QPoint(1, 1));
+    EXPECT_EQ(window->pos(), start);
+}
+
+// Dragged past any edge of the screen, a square of the face stays on it to
+// be grasped again, whichever corner the drag heads for.
+TEST_F(WindowTest, ADragOffTheScreenLeavesAPartToGrasp)
+{
+    constexpr int kGraspable = 48;
+    const QRect area = window->screen()->availableGeometry();
+    const QPoint grip = PixelsAt(1700, 4700);
+    for (const QPoint far : {QPoint(-5000, -5000), QPoint(5000, -5000), QPoint(-5000, 5000), QPoint(5000, 5000)}) {
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, grip);
+        QTest::mouseMove(window->windowHandle(), grip + far);
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, grip + far);
+        const QRect onScreen = window->frameGeometry().intersected(area);
+        EXPECT_EQ(onScreen.width(), kGraspable) << "dragged by " << far.x() << "," << far.y();
+        EXPECT_EQ(onScreen.height(), kGraspable) << "dragged by " << far.x() << "," << far.y();
+        window->move(area.center() - window->rect().center());
+    }
+}
+
+// The calculator takes no keyboard input: no key of the keyboard does
+// anything, and a clicked key does not take the focus, where Space or Enter
+// would click it again.
+TEST_F(WindowTest, NoKeyboardKeyDoesAnything)
+{
+    Click(u"number7");
+    ASSERT_EQ(Readout(), "7,");
+    for (auto* button : window->findChildren<QAbstractButton*>())
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_7, Qt::Key_Plus, Qt::Key_Escape,
+                              Qt::Key_Tab, Qt::Key_Delete}) {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, key);
+    }
+    EXPECT_EQ(Readout(), "7,");
+    EXPECT_TRUE(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == window.get());
+    EXPECT_EQ(clicked, std::vector<QString>{QStringLiteral("number7")});
+}
+
 // Runs the event loop until the program ends, as it should at once; a loop
 // still running after a few seconds is ended with another status, so that a
 // key that does nothing fails here instead of hanging.
