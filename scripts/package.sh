@@ -12,6 +12,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=OFF -DCALC_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" >&2
 rm -f "$build"/calcolatrice_*.deb
+# The same sources make the same package, to the bit: the files' times are
+# the last commit's (unless the packager gives a time of their own).
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+fi
+export SOURCE_DATE_EPOCH
 (cd "$build" && cpack -G DEB) >&2
 debs=("$build"/calcolatrice_*.deb)
 if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then

@@ -5,7 +5,10 @@
         cmake --install BUILD_DIR into the empty folder SCRATCH (as DESTDIR,
         prefix /usr), then checks the tree.
     check_install.py make-deb BUILD_DIR OUT_DIR
-        makes the Debian package with CPack into the empty folder OUT_DIR.
+        makes the Debian package with CPack into the empty folder OUT_DIR,
+        twice, the generated files remade in between, and checks that the
+        two are the same to the bit (SOURCE_DATE_EPOCH set as a packager
+        sets it).
     check_install.py deb OUT_DIR SCRATCH SOURCE_DIR VERSION
         unpacks the package in OUT_DIR into the empty folder SCRATCH
         (dpkg-deb -x), checks the tree and the package's control fields
@@ -15,8 +18,10 @@ The tree must hold exactly: the program in usr/bin, the desktop entry in
 usr/share/applications, the AppStream metainfo in usr/share/metainfo, the
 icon in the hicolor theme (the window's own SVG as the scalable icon, and
 32x32 and 64x64 PNGs drawn from it), the manual page, the copyright and the
-changelog. The desktop entry and the metainfo must validate in place and
-point at each other, at the program and at the icon.
+changelog. The desktop entry and the metainfo must validate in place, say
+what they must (ENTRY_VALUES, the metainfo's values), and point at each
+other, at the program and at the icon; compressed files carry no name nor
+time of their own.
 
 CMAKE and CPACK in the environment name the cmake and cpack to run.
 """
@@ -30,6 +35,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import xml.etree.ElementTree as ET
 
 APP_ID = "it.calcolatrice.Calcolatrice"
@@ -47,6 +53,24 @@ EXPECTED_FILES = {
     f"usr/share/doc/{PROGRAM}/copyright",
     f"usr/share/doc/{PROGRAM}/changelog.gz",
 }
+
+# What the desktop entry must say, key by key: the menu starts the program
+# as a window of its own (no terminal beside it), shows it among the
+# calculators, and knows its windows by their class.
+ENTRY_VALUES = {
+    "Type": "Application",
+    "Name": "Calcolatrice",
+    "Exec": PROGRAM,
+    "Icon": APP_ID,
+    "Terminal": "false",
+    "Categories": "Utility;Calculator;",
+    "StartupWMClass": PROGRAM,
+}
+# Keys that would hide it from the menu, or show it only on some desktops.
+ENTRY_FORBIDDEN = ("NoDisplay", "Hidden", "OnlyShowIn", "NotShowIn", "DBusActivatable")
+
+# A fixed time for the package's files, as a packager gives it.
+SOURCE_DATE_EPOCH = "1700000000"
 
 # Points of the icon (in its 32x32 drawing) and their colours: the middle of
 # the yellow display and of the red clear key.
@@ -116,8 +140,11 @@ def check_tree(root, source_dir):
     entry.optionxform = str
     entry.read(desktop, encoding="utf-8")
     keys = entry["Desktop Entry"]
-    check(keys.get("Exec", "").split()[:1] == [PROGRAM], f"Exec is {keys.get('Exec')!r}, not {PROGRAM!r}")
-    check(keys.get("Icon") == APP_ID, f"Icon is {keys.get('Icon')!r}, not {APP_ID!r}")
+    for key, value in ENTRY_VALUES.items():
+        check(keys.get(key) == value, f"the desktop entry's {key} is {keys.get(key)!r}, not {value!r}")
+    for key in ENTRY_FORBIDDEN:
+        check(key not in keys, f"the desktop entry has {key}={keys.get(key)!r}")
+    check(keys.get("Comment") and keys.get("Comment[en]"), "the desktop entry has no Comment in Italian and English")
 
     # validate-tree also checks that the metainfo's launchable is installed.
     run("appstreamcli", "validate-tree", "--no-net", "--strict", root)
@@ -126,6 +153,13 @@ def check_tree(root, source_dir):
     check(metainfo.findtext("launchable[@type='desktop-id']") == APP_ID + ".desktop",
           "the metainfo does not launch the desktop entry")
     check(metainfo.findtext("provides/binary") == PROGRAM, "the metainfo does not provide the program")
+    check(metainfo.get("type") == "desktop-application", f"the metainfo's type is {metainfo.get('type')!r}")
+    check(metainfo.findtext("name") == "Calcolatrice", f"the metainfo's name is {metainfo.findtext('name')!r}")
+    categories = [c.text for c in metainfo.findall("categories/category")]
+    check(categories == ["Utility", "Calculator"], f"the metainfo's categories are {categories}")
+    releases = [r.get("version") for r in metainfo.findall("releases/release")]
+    check(releases[:1] == [version_of(source_dir)], f"the metainfo's newest release is {releases[:1]}, "
+          f"not the project's version {version_of(source_dir)}")
 
     with open(os.path.join(source_dir, "window/resources/icon.svg"), "rb") as f:
         own_icon = f.read()
@@ -141,6 +175,25 @@ def check_tree(root, source_dir):
 
     with gzip.open(os.path.join(root, "usr/share/man/man1", PROGRAM + ".1.gz"), "rt", encoding="utf-8") as f:
         check(f.readline().startswith(".TH CALCOLATRICE 1"), "the manual page does not start as one")
+    for name in sorted(found):
+        if name.endswith(".gz"):
+            check_gzip_plain(os.path.join(root, name))
+
+
+def check_gzip_plain(path):
+    """A gzip file whose header holds neither a file name nor a time, so
+    that it depends on its content alone (gzip -n)."""
+    with open(path, "rb") as f:
+        header = f.read(10)
+    check(header[:3] == b"\x1f\x8b\x08", f"{path} is not gzip")
+    flags, mtime = header[3], struct.unpack("<I", header[4:8])[0]
+    check(not flags & 0x08, f"{path} carries the name of the file it was made from")
+    check(mtime == 0, f"{path} carries a time ({mtime})")
+
+
+def version_of(source_dir):
+    with open(os.path.join(source_dir, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(calcolatrice VERSION (\S+)", f.read()).group(1)
 
 
 def install(build_dir, scratch, source_dir):
@@ -151,11 +204,34 @@ def install(build_dir, scratch, source_dir):
 
 
 def make_deb(build_dir, out_dir):
-    fresh(out_dir)
-    run(os.environ.get("CPACK", "cpack"), "-G", "DEB", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", out_dir)
-    debs = glob.glob(os.path.join(out_dir, "*.deb"))
-    check(len(debs) == 1, f"expected one package in {out_dir}, found {debs}")
-    print(f"made {debs[0]}")
+    """Makes the package twice, each time from files generated afresh, a
+    second apart at least, and keeps the first once the two are the same."""
+    made = []
+    for attempt in ("first", "second"):
+        if made:
+            time.sleep(1.1)  # a later second, for anything that would stamp the time
+        remake_generated_files(build_dir)
+        folder = out_dir if attempt == "first" else out_dir + ".again"
+        fresh(folder)
+        run(os.environ.get("CPACK", "cpack"), "-G", "DEB", "--config", os.path.join(build_dir, "CPackConfig.cmake"),
+            "-B", folder, env=dict(os.environ, SOURCE_DATE_EPOCH=SOURCE_DATE_EPOCH))
+        debs = glob.glob(os.path.join(folder, "*.deb"))
+        check(len(debs) == 1, f"expected one package in {folder}, found {debs}")
+        with open(debs[0], "rb") as f:
+            made.append(f.read())
+    check(made[0] == made[1], "the package is not reproducible: made twice from the same sources, "
+          "with the same SOURCE_DATE_EPOCH, the two differ")
+    shutil.rmtree(out_dir + ".again")
+    print(f"made {glob.glob(os.path.join(out_dir, '*.deb'))[0]}, twice the same")
+
+
+def remake_generated_files(build_dir):
+    """Removes what the build generated for the package (compressed manual
+    page and changelog, icons) and has the build make it again."""
+    data = os.path.join(build_dir, "data")
+    for path in glob.glob(os.path.join(data, "*.gz")) + glob.glob(os.path.join(data, "icons", "*", "*.png")):
+        os.remove(path)
+    run(os.environ.get("CMAKE", "cmake"), "--build", build_dir, "--target", "calc_desktop_data")
 
 
 def check_deb(out_dir, scratch, source_dir, version):
