@@ -1,0 +1,78 @@
+// The calculator carried to a screen of another pixel ratio: it redraws
+// there at that screen's ratio, as sharp as one opened there, and keeps
+// working. Runs on two offscreen screens (two_screens.json, ratios 1 and 2);
+// with one screen only, it is skipped.
+#include "support/engine_fixture.h"
+#include "window/calculator.h"
+#include "window/key_table.h"
+#include "window/readout_label.h"
+
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace calc::test {
+namespace {
+
+QScreen* ScreenOfRatio(qreal ratio)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->devicePixelRatio() == ratio)
+            return screen;
+    }
+    return nullptr;
+}
+
+void PutOn(Calculator& window, const QScreen& screen)
+{
+    window.move(screen.geometry().topLeft() + QPoint(40, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(window.screen(), &screen, 5000);
+}
+
+// What the window shows now, drawn as it draws itself on its screen.
+QImage Shown(Calculator& window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+void PressAll(Calculator& window, std::initializer_list<Key> keys)
+{
+    for (const Key key : keys)
+        window.Press(key);
+}
+
+TEST(ScreenChange, ACalculatorCarriedToAnotherRatioRedrawsAsOneOpenedThere)
+{
+    QScreen* plain = ScreenOfRatio(1.0);
+    QScreen* dense = ScreenOfRatio(2.0);
+    if (plain == nullptr || dense == nullptr)
+        GTEST_SKIP() << "needs screens of ratios 1 and 2 (two_screens.json)";
+
+    RecordingWarnings warnings;
+    Calculator carried(&warnings);
+    PutOn(carried, *plain);
+    carried.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&carried));
+    PressAll(carried, {Key::Digit1, Key::Digit2, Key::Plus, Key::Digit3, Key::Equals});
+    const QImage beforeMove = Shown(carried);
+
+    PutOn(carried, *dense);
+    EXPECT_EQ(carried.devicePixelRatioF(), 2.0);
+    RecordingWarnings otherWarnings;
+    Calculator openedThere(&otherWarnings);
+    PutOn(openedThere, *dense);
+    openedThere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&openedThere));
+    PressAll(openedThere, {Key::Digit1, Key::Digit2, Key::Plus, Key::Digit3, Key::Equals});
+    const QImage moved = Shown(carried);
+    EXPECT_EQ(moved.size(), carried.size() * 2);
+    EXPECT_TRUE(moved == Shown(openedThere)) << "the carried calculator does not look as one opened at ratio 2";
+
+    // It keeps working there, and back on the first screen.
+    PressAll(carried, {Key::Times, Key::Digit2, Key::Equals});
+    EXPECT_EQ(carried.findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text(), "30");
+    PutOn(carried, *plain);
+    PressAll(carried, {Key::Cancel, Key::Digit1, Key::Digit2, Key::Plus, Key::Digit3, Key::Equals});
+    EXPECT_TRUE(Shown(carried) == beforeMove) << "back at ratio 1 the calculator does not look as it did there";
+}
+
+} // namespace
+} // namespace calc::test
