@@ -1,28 +1,40 @@
-// picture-render: draws, at build time, a picture of the window exactly as
-// the window draws it, into a PNG or a PPM:
-//   picture-render picture.svg SIZE RATIO out.(png|ppm)
-//   picture-render display RATIO out.ppm
-//   picture-render keys picture.svg out.txt
-// SIZE is a control's name in the key table (face: the face at the size of
-// its control) or WIDTHxHEIGHT in pixels (32x32: an icon for the theme).
-// "display" is the display at its place, showing the text the calculator
-// opens with, drawn by the display's own class under the scale factor the
-// window then has, so with the same fonts, hinting and rounding. "keys"
-// lists where the picture draws each key of the key table (its element
-// "keyrect-" followed by the key's face id): a line "view" with the view
-// box, then one line per key, its id and rectangle (left, top, width,
-// height, in the picture's units); the face answers from it where a key is,
-// with no SVG to parse. RATIO is a
-// pixel ratio in quarter steps from 1 to 4. A PPM holds no transparency: it
-// is written only when every pixel of the picture that the window shows is
-// opaque (the face reaches past the window's edges, where a fractional ratio
-// leaves its last device pixels half covered); others go into PNGs.
+// picture-render: draws, at build time, pictures exactly as the window
+// draws them, with the window's own code:
+//
+//   picture-render draw NAME RATIO OUT [SVG]
+//       one picture of the window's first frame at a pixel ratio (from 1 to
+//       4): the face or the OFF key (NAME face or off, drawn from SVG), or
+//       the display (NAME display) showing the text the calculator opens
+//       with, drawn by the display's own class under the scale factor the
+//       window then has, so with the same fonts, hinting and rounding. OUT
+//       ends in .ppm or .png: a PPM holds no transparency, so it is written
+//       only when every pixel of the picture that the window shows is opaque
+//       (the face reaches past the window's edges, where a fractional ratio
+//       leaves its last device pixels half covered).
+//   picture-render list OUT PICTURE...
+//       the list of the pictures drawn (window/start_pictures.h), each named
+//       NAME@RATIO.FORMAT: a line per picture, its name, ratio, width and
+//       height in device pixels, format and file name, and for the display
+//       the text it shows.
+//   picture-render icon SVG SIZE OUT.png
+//       the SVG as a square icon of SIZE pixels, for the icon theme.
+//   picture-render keys SVG OUT.txt
+//       where the face draws each key of the key table (its element
+//       "keyrect-" followed by the key's face id): a line "view" with the
+//       view box, then one line per key, its id and rectangle (left, top,
+//       width, height, in the picture's units); the face answers from it
+//       where a key is, with no SVG to parse.
+#include "engine/keypad_engine.h"
+#include "platform/number_text.h"
+#include "platform/warning_service.h"
 #include "window/key_table.h"
 #include "window/readout_label.h"
 #include "window/svg_render.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSvgRenderer>
 #include <QTextStream>
 
@@ -35,26 +47,44 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: picture-render picture.svg SIZE RATIO out.(png|ppm)\n"
-               "       picture-render display RATIO out.ppm\n"
-               "       picture-render keys picture.svg out.txt\n"
-               "SIZE is a control of the key table or WIDTHxHEIGHT up to 4096, RATIO a pixel ratio\n"
-               "in quarter steps from 1 to 4\n",
+    std::fputs("usage: picture-render draw face|off|display RATIO OUT.(ppm|png) [SVG]\n"
+               "       picture-render list OUT PICTURE...\n"
+               "       picture-render icon SVG SIZE OUT.png\n"
+               "       picture-render keys SVG OUT.txt\n"
+               "RATIO is a pixel ratio from 1 to 4, SIZE a whole number of pixels up to 4096\n",
                stderr);
     return 2;
 }
 
-// The picture's place in the window, in logical pixels: a control's, or
-// for a size in pixels, the whole picture.
-QRect Place(std::string_view name)
+// The control of the key table that shows a picture of the first frame.
+std::string_view ControlOf(std::string_view picture)
 {
-    for (const auto& control : calc::kControls) {
-        if (control.name == name)
-            return calc::TwipsToPixels(control.rect);
-    }
-    if (const auto x = name.find('x'); x != std::string_view::npos)
-        return {0, 0, std::atoi(name.data()), std::atoi(name.data() + x + 1)};
+    if (picture == "face" || picture == "off")
+        return picture;
+    if (picture == "display")
+        return "Readout";
     return {};
+}
+
+QRect Place(std::string_view control)
+{
+    for (const auto& def : calc::kControls) {
+        if (def.name == control)
+            return calc::TwipsToPixels(def.rect);
+    }
+    return {};
+}
+
+// What the calculator's display shows when it opens: the engine's own text
+// once reset.
+QString OpeningText()
+{
+    class Unheard final : public calc::WarningService {
+        void ShowWarning(std::string_view, std::string_view) override {}
+    } unheard;
+    const calc::NumberText numbers;
+    const calc::KeypadEngine engine(numbers, unheard);
+    return QString::fromStdString(engine.ReadoutText());
 }
 
 // Opaque wherever the window shows the picture placed there.
@@ -73,6 +103,100 @@ bool OpaqueWhereShown(const QImage& image, QRect place)
         }
     }
     return true;
+}
+
+int Save(const QImage& image, QRect place, const QString& out)
+{
+    const bool ppm = out.endsWith(u".ppm");
+    if (ppm && !OpaqueWhereShown(image, place)) {
+        std::fprintf(stderr, "picture-render: %s would show transparent pixels, which a PPM cannot hold: "
+                             "draw it into a PNG\n", qPrintable(out));
+        return 1;
+    }
+    if (image.isNull() ||
+        !(ppm ? image.convertToFormat(QImage::Format_RGB32).save(out, "PPM") : image.save(out, "PNG"))) {
+        std::fprintf(stderr, "picture-render: cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
+
+int Draw(int argc, char** argv)
+{
+    const std::string_view name = argv[2];
+    const QRect place = Place(ControlOf(name));
+    const qreal ratio = std::strtod(argv[3], nullptr);
+    const QString out = QString::fromLocal8Bit(argv[4]);
+    const bool display = name == "display";
+    if (place.isEmpty() || !(ratio >= 1 && ratio <= 4) || (display ? argc != 5 : argc != 6))
+        return Usage();
+    // Drawing needs fonts, and so an application; no screen is needed. The
+    // display is drawn as the window draws it at this scale.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (display)
+        qputenv("QT_SCALE_FACTOR", argv[3]);
+    QApplication app(argc, argv);
+    QImage image;
+    if (display) {
+        QWidget window;
+        window.setFixedSize(calc::TwipsToPixels(calc::kWindowTwips).size());
+        auto* readout = new calc::ReadoutLabel(&window);
+        readout->setGeometry(place);
+        readout->setText(OpeningText());
+        // Drawn in its place in the window, where a fractional ratio puts
+        // its edges between device pixels, and taken pixel for pixel.
+        const QImage whole = window.grab().toImage();
+        image = whole.copy(calc::ReadoutLabel::DevicePixels(QRectF(place), whole.devicePixelRatio()));
+        image.setDevicePixelRatio(whole.devicePixelRatio());
+        if (std::abs(image.devicePixelRatio() - ratio) > 1e-3) { // 1.1 may come out as 1.09999
+            std::fprintf(stderr, "picture-render: the display came out at pixel ratio %g, not %g\n",
+                         image.devicePixelRatio(), ratio);
+            return 1;
+        }
+    } else {
+        image = calc::RenderSvg(QString::fromLocal8Bit(argv[5]), place.size(), ratio);
+    }
+    return Save(image, place, out);
+}
+
+int List(int argc, char** argv)
+{
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "picture-render: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    QTextStream list(&file);
+    const QString opening = OpeningText();
+    for (int i = 3; i < argc; ++i) {
+        const QFileInfo picture(QString::fromLocal8Bit(argv[i]));
+        // NAME@RATIO.FORMAT
+        const QString base = picture.completeBaseName();
+        const qsizetype at = base.indexOf(u'@');
+        const QSize pixels = QImageReader(picture.filePath()).size();
+        if (at <= 0 || pixels.isEmpty()) {
+            std::fprintf(stderr, "picture-render: %s is no picture named NAME@RATIO.FORMAT\n", argv[i]);
+            return 1;
+        }
+        const QString name = base.left(at);
+        list << name << ' ' << base.mid(at + 1) << ' ' << pixels.width() << ' ' << pixels.height() << ' '
+             << picture.suffix() << ' ' << picture.fileName();
+        if (name == u"display")
+            list << ' ' << opening;
+        list << '\n';
+    }
+    return 0;
+}
+
+int Icon(int argc, char** argv)
+{
+    const int size = std::atoi(argv[3]);
+    if (size <= 0 || size > 4096)
+        return Usage();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QImage image = calc::RenderSvg(QString::fromLocal8Bit(argv[2]), QSize(size, size), 1);
+    return Save(image, QRect(0, 0, size, size), QString::fromLocal8Bit(argv[4]));
 }
 
 int WriteKeyPlaces(const char* svg, const char* out)
@@ -108,50 +232,14 @@ int WriteKeyPlaces(const char* svg, const char* out)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string_view(argv[1]) == "keys")
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "draw" && argc >= 5)
+        return Draw(argc, argv);
+    if (command == "list" && argc >= 3)
+        return List(argc, argv);
+    if (command == "icon" && argc == 5)
+        return Icon(argc, argv);
+    if (command == "keys" && argc == 4)
         return WriteKeyPlaces(argv[2], argv[3]);
-    const bool display = argc == 4 && std::string_view(argv[1]) == "display";
-    if (argc != 5 && !display)
-        return Usage();
-    const QRect place = Place(display ? "Readout" : argv[2]);
-    const QSize size = place.size();
-    const qreal ratio = std::strtod(argv[display ? 2 : 3], nullptr);
-    const QString out = QString::fromLocal8Bit(argv[display ? 3 : 4]);
-    if ((!display && (size.isEmpty() || size.width() > 4096 || size.height() > 4096)) || !(ratio >= 1 && ratio <= 4) ||
-        ratio * 4 != std::floor(ratio * 4))
-        return Usage();
-    // Drawing needs fonts, and so an application; no screen is needed. The
-    // display is drawn as the window draws it at this scale.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (display)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(ratio));
-    QApplication app(argc, argv);
-    QImage image;
-    if (display) {
-        QWidget window;
-        window.setFixedSize(calc::TwipsToPixels(calc::kWindowTwips).size());
-        auto* readout = new calc::ReadoutLabel(&window);
-        readout->setGeometry(place);
-        readout->setText(calc::ReadoutLabel::OpeningText());
-        image = readout->grab().toImage();
-        if (image.devicePixelRatio() != ratio) {
-            std::fprintf(stderr, "picture-render: the display came out at pixel ratio %g, not %g\n",
-                         image.devicePixelRatio(), ratio);
-            return 1;
-        }
-    } else {
-        image = calc::RenderSvg(QString::fromLocal8Bit(argv[1]), size, ratio);
-    }
-    const bool ppm = out.endsWith(u".ppm");
-    if (ppm && !OpaqueWhereShown(image, place)) {
-        std::fprintf(stderr, "picture-render: %s shows transparent pixels, which a PPM cannot hold: draw it into a PNG\n",
-                     argv[1]);
-        return 1;
-    }
-    if (image.isNull() ||
-        !(ppm ? image.convertToFormat(QImage::Format_RGB32).save(out, "PPM") : image.save(out, "PNG"))) {
-        std::fprintf(stderr, "picture-render: cannot draw %s into %s\n", argv[1], qPrintable(out));
-        return 1;
-    }
-    return 0;
+    return Usage();
 }

@@ -6,7 +6,6 @@
 #include "window/key_table.h"
 #include "window/memory_label.h"
 #include "window/readout_label.h"
-#include "window/svg_picture.h"
 #include "window/utf8.h"
 #include "window/x11_hints.h"
 
@@ -59,7 +58,7 @@ void Calculator::BuildControls()
             break;
         }
         case ControlKind::OffKey: {
-            offKey = new Hotspot(this, QStringLiteral(":/calcolatrice/off.svg"));
+            offKey = new Hotspot(this, QStringLiteral(":/calcolatrice/off.svg"), QStringLiteral("off"));
             connect(offKey, &QAbstractButton::clicked, this, &Calculator::OffClicked);
             widget = offKey;
             break;
@@ -84,21 +83,8 @@ void Calculator::BuildControls()
         if (!control.accessibleName.empty())
             widget->setAccessibleName(FromUtf8(control.accessibleName));
     }
-    // The pictures are made ready on a worker thread while the rest of the
-    // window is set up (read as drawn by the build, or drawn from their SVGs
-    // at other pixel ratios); their first paint then only waits for what is
-    // left of it. One thread for both: lettered in the same typeface, when
-    // they are drawn here it is loaded once.
-    std::vector<SvgPicture::Order> pictures;
-    if (face != nullptr) {
-        pictures.push_back(face->PictureOrder());
+    if (face != nullptr)
         face->installEventFilter(this);
-    }
-    if (offKey != nullptr) {
-        if (auto order = offKey->PictureOrder())
-            pictures.push_back(*order);
-    }
-    SvgPicture::Prepare(pictures);
 }
 
 // The first frame shows the face, the OFF key and the display's opening

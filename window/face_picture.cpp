@@ -29,14 +29,12 @@ QHash<QString, QRectF> ReadKeyPlaces()
 }
 } // namespace
 
-FacePicture::FacePicture(QWidget* parent) : QWidget(parent), picture_(kFaceResource)
+FacePicture::FacePicture(QWidget* parent) : QWidget(parent), picture_(kFaceResource, QStringLiteral("face"))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 FacePicture::~FacePicture() = default;
-
-SvgPicture::Order FacePicture::PictureOrder() { return {&picture_, size(), devicePixelRatioF()}; }
 
 const QPixmap& FacePicture::Picture() { return picture_.At(size(), devicePixelRatioF()); }
 

@@ -19,9 +19,6 @@ public:
     explicit FacePicture(QWidget* parent);
     ~FacePicture() override;
 
-    // The face to render ahead of the first paint, at the current size.
-    [[nodiscard]] SvgPicture::Order PictureOrder();
-
     // The face as drawn at the widget's size and pixel ratio.
     [[nodiscard]] const QPixmap& Picture();
 

@@ -4,18 +4,12 @@
 
 namespace calc {
 
-Hotspot::Hotspot(QWidget* parent, const QString& pictureResource) : QAbstractButton(parent)
+Hotspot::Hotspot(QWidget* parent, const QString& pictureResource, const QString& startName)
+    : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     if (!pictureResource.isEmpty())
-        picture_.emplace(pictureResource);
-}
-
-std::optional<SvgPicture::Order> Hotspot::PictureOrder()
-{
-    if (!picture_)
-        return std::nullopt;
-    return SvgPicture::Order{&*picture_, size(), devicePixelRatioF()};
+        picture_.emplace(pictureResource, startName);
 }
 
 void Hotspot::ShowPressedOn(FacePicture* face, std::string_view faceId)

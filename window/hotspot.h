@@ -17,10 +17,9 @@ namespace calc {
 
 class Hotspot final : public QAbstractButton {
 public:
-    explicit Hotspot(QWidget* parent, const QString& pictureResource = {});
-
-    // Its picture, if it has one, to render ahead of the first paint.
-    [[nodiscard]] std::optional<SvgPicture::Order> PictureOrder();
+    // Given a picture (an SVG in the resources, and the name the build
+    // draws it ahead under), it draws it.
+    explicit Hotspot(QWidget* parent, const QString& pictureResource = {}, const QString& startName = {});
 
     // The face and the id of the key drawn on it beneath this hotspot, for
     // the pushed-in look while it is held down.

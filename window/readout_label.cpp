@@ -1,11 +1,12 @@
 #include "readout_label.h"
 
-#include "window/svg_render.h"
+#include "window/start_pictures.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTimer>
 
 #include <cmath>
 
@@ -45,12 +46,16 @@ qreal MarkRoom(const QFontMetricsF& metrics)
 // and everything inside it is yellow. (At a fractional scale a border drawn
 // in logical pixels is smeared over two device rows, or falls outside the
 // clip and leaves a yellow edge.)
+QRect Rounded(const QRectF& exact)
+{
+    return {QPoint(qRound(exact.left()), qRound(exact.top())),
+            QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1)};
+}
+
 void DrawWindow(QPainter& painter, const QRect& logical)
 {
     const QTransform toDevice = painter.deviceTransform();
-    const QRectF exact = toDevice.mapRect(QRectF(logical));
-    const QRect device(QPoint(qRound(exact.left()), qRound(exact.top())),
-                       QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1));
+    const QRect device = Rounded(toDevice.mapRect(QRectF(logical)));
     if (device.width() < 2 || device.height() < 2)
         return;
     painter.save();
@@ -106,20 +111,48 @@ ReadoutLabel::ReadoutLabel(QWidget* parent) : QWidget(parent)
     shownFont_ = font_;
 }
 
-QString ReadoutLabel::OpeningText() { return QStringLiteral("0,"); }
-
-QString ReadoutLabel::PictureResource() { return QStringLiteral(":/calcolatrice/readout"); }
-
-void ReadoutLabel::StartFromPicture() { settled_ = !text_.isEmpty() && text_ != OpeningText(); }
+void ReadoutLabel::StartFromPicture()
+{
+    if (!text_.isEmpty() && text_ != start_pictures::DisplayText())
+        return;
+    settled_ = false;
+    shown_ = text_;
+}
 
 void ReadoutLabel::Settle()
+{
+    SwitchToText();
+    update();
+}
+
+// The build's picture for the widget's size and pixel ratio; the text
+// instead when the build drew none such.
+QRect ReadoutLabel::DevicePixels(const QRectF& inWindow, qreal ratio)
+{
+    return Rounded(QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio));
+}
+
+void ReadoutLabel::ReadPicture()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRect device = DevicePixels(QRectF(mapTo(window(), QPoint(0, 0)), size()), ratio);
+    QImage picture = start_pictures::Read(u"display", ratio, device.size());
+    picture.setDevicePixelRatio(1);
+    picture_ = QPixmap::fromImage(std::move(picture));
+    pictureRatio_ = ratio;
+    pictureSize_ = size();
+    if (picture_.isNull())
+        SwitchToText();
+}
+
+// The one way from the build's picture to the text drawn with the fonts.
+void ReadoutLabel::SwitchToText()
 {
     if (settled_)
         return;
     settled_ = true;
     picture_ = QPixmap();
     Measure();
-    update();
 }
 
 void ReadoutLabel::setText(const QString& text)
@@ -127,14 +160,14 @@ void ReadoutLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
-    if (!settled_ && text_ != OpeningText()) {
-        settled_ = true;
-        picture_ = QPixmap();
-    }
-    if (settled_)
-        Measure();
-    else
+    if (!settled_ && text_ == start_pictures::DisplayText()) {
         shown_ = text_;
+        ReadPicture();
+    } else if (!settled_) {
+        SwitchToText();
+    } else {
+        Measure();
+    }
     update();
     if (QAccessible::isActive()) {
         QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
@@ -146,6 +179,17 @@ void ReadoutLabel::resizeEvent(QResizeEvent*)
 {
     if (settled_)
         Fit();
+    else if (!text_.isEmpty() && size() != pictureSize_)
+        ReadPicture();
+}
+
+// On a screen of another pixel ratio, the picture drawn for that one.
+bool ReadoutLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal && !settled_ && !text_.isEmpty() &&
+        (picture_.isNull() || pictureRatio_ != devicePixelRatioF()))
+        ReadPicture();
+    return QWidget::event(event);
 }
 
 void ReadoutLabel::Measure()
@@ -182,19 +226,18 @@ void ReadoutLabel::Fit()
 
 void ReadoutLabel::paintEvent(QPaintEvent*)
 {
-    if (!settled_ && text_ == OpeningText()) {
-        const qreal ratio = devicePixelRatioF();
-        if (picture_.isNull() || picture_.devicePixelRatio() != ratio)
-            picture_ = QPixmap::fromImage(LoadPrerendered(PictureResource(), size(), ratio));
-        if (!picture_.isNull()) {
-            QPainter(this).drawPixmap(0, 0, picture_);
-            return;
-        }
-    }
-    if (!settled_) { // no picture at this ratio: the fonts draw the first frame
-        settled_ = true;
-        picture_ = QPixmap();
-        Measure();
+    if (!settled_) {
+        // The picture, pixel for pixel on the device, until the text takes
+        // over; should it no longer fit the device, the text takes over
+        // straight after this paint.
+        QPainter painter(this);
+        const QTransform toDevice = painter.deviceTransform();
+        const QRect device = Rounded(toDevice.mapRect(QRectF(rect())));
+        painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+        painter.drawPixmap(device.topLeft(), picture_);
+        if (picture_.isNull() || pictureRatio_ != devicePixelRatioF() || picture_.size() != device.size())
+            QTimer::singleShot(0, this, &ReadoutLabel::Settle);
+        return;
     }
     QPainter painter(this);
     DrawWindow(painter, rect());

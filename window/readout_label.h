@@ -6,12 +6,15 @@
 // assistive technology reads, and its tooltip (in lines of a fixed length
 // when it is long, so that it fits on the screen).
 //
-// The window opens showing "0,", and the build draws the display showing it
-// at the common pixel ratios (picture-render, with this very class). Until
-// the window settles it after its first frame, the display shows that
-// picture and measures nothing, so the first frame waits for neither Qt's
-// font database nor fontconfig; from then on it measures and draws with the
-// fonts.
+// The build draws the display showing the text the calculator opens with at
+// the common pixel ratios (picture-render, with this very class; the
+// pictures and their text in start_pictures.h). Until the window settles it
+// after its first frame, the display shows that picture and measures
+// nothing, so the first frame waits for neither Qt's font database nor
+// fontconfig; from then on it measures and draws with the fonts. It goes
+// from the picture to the text once, for good: when settled, when given
+// another text, or when the picture does not fit (another ratio, another
+// size, no picture drawn).
 #pragma once
 
 #include <QFont>
@@ -34,18 +37,19 @@ public:
     [[nodiscard]] const QString& shownText() const { return shown_; }
     [[nodiscard]] const QFont& shownFont() const { return shownFont_; }
 
+    // The device pixels a display at this place in the window covers at this
+    // pixel ratio: its edges rounded to whole device pixels, as Qt rounds a
+    // widget's clip. The build's pictures of the display are these pixels.
+    [[nodiscard]] static QRect DevicePixels(const QRectF& inWindow, qreal ratio);
+
     static constexpr qreal kPointSize = 18.0;
     static constexpr qreal kFloorPointSize = 7.0;
 
-    // The text the calculator opens with, which the build draws the display
-    // showing; and where it leaves those pictures (svg_render.h).
-    [[nodiscard]] static QString OpeningText();
-    [[nodiscard]] static QString PictureResource();
-
-    // Until Settle(), the opening text is shown from the build's picture at
-    // the widget's pixel ratio, and no text is measured. Any other text, or
-    // a pixel ratio the build drew no picture at, settles it at once.
+    // Until Settle(), the text the build's picture shows is shown from that
+    // picture, read now for the widget's size and pixel ratio, and no text
+    // is measured. Any other text, or no such picture, settles it at once.
     void StartFromPicture();
+    [[nodiscard]] bool Settled() const { return settled_; }
 
     // Measures and draws the text with the fonts from now on, and repaints:
     // where this machine's fonts draw it otherwise than the build's did, the
@@ -53,10 +57,13 @@ public:
     void Settle();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ReadPicture();
+    void SwitchToText();
     void Measure();
     void Fit();
 
@@ -65,7 +72,9 @@ private:
     QFont font_;
     QFont shownFont_;
     bool settled_ = true;
-    QPixmap picture_; // the opening text as the build drew it, until settled
+    QPixmap picture_; // the opening text as the build drew it, in device pixels, until settled
+    qreal pictureRatio_ = 0; // the pixel ratio it was drawn at
+    QSize pictureSize_; // the size it was read for
 };
 
 } // namespace calc

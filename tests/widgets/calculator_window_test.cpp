@@ -5,6 +5,7 @@
 #include "window/key_table.h"
 #include "window/memory_label.h"
 #include "window/readout_label.h"
+#include "window/start_pictures.h"
 #include "window/svg_picture.h"
 #include "window/svg_render.h"
 
@@ -16,6 +17,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace calc::test {
@@ -416,7 +418,7 @@ TEST(FacePicture, DrawnKeysLieUnderTheirHotspots)
 // once per size and ratio.
 TEST(FacePicture, RendersAtTheDevicePixelRatio)
 {
-    SvgPicture face(QStringLiteral(":/calcolatrice/face.svg"));
+    SvgPicture face(QStringLiteral(":/calcolatrice/face.svg"), QStringLiteral("face"));
     const QPixmap& sharp = face.At(QSize(249, 345), 2.0);
     EXPECT_EQ(sharp.size(), QSize(498, 690));
     EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
@@ -426,24 +428,40 @@ TEST(FacePicture, RendersAtTheDevicePixelRatio)
 }
 
 // The pictures the build draws ahead are the very pixels the window would
-// draw from the SVGs now, at the size of their controls.
-TEST(FacePicture, PicturesDrawnAheadMatchTheSvgs)
+// draw from the SVGs now, at the size of their controls; and it draws every
+// picture of the first frame at the pixel ratios of the screens people use.
+TEST(StartPictures, DrawnAheadAtEveryCommonRatioAsTheWindowDrawsThem)
 {
-    struct Picture {
-        const char* svg;
-        const char* control;
-    };
-    for (const Picture picture : {Picture{":/calcolatrice/face.svg", "face"}, Picture{":/calcolatrice/off.svg", "off"}}) {
-        const QSize size = TwipsToPixels(Control(QString::fromLatin1(picture.control)).rect).size();
-        for (const qreal ratio : {1.0, 2.0}) {
-            SCOPED_TRACE(std::string(picture.svg) + " at " + std::to_string(ratio));
-            const QImage ahead(PrerenderedName(QString::fromLatin1(picture.svg), ratio));
-            ASSERT_FALSE(ahead.isNull());
-            const QImage now = RenderSvg(QString::fromLatin1(picture.svg), size, ratio);
-            EXPECT_EQ(ahead.convertToFormat(QImage::Format_ARGB32), now.convertToFormat(QImage::Format_ARGB32));
+    const std::map<QString, std::pair<QString, QString>> pictures = {
+        {QStringLiteral("face"), {QStringLiteral(":/calcolatrice/face.svg"), QStringLiteral("face")}},
+        {QStringLiteral("off"), {QStringLiteral(":/calcolatrice/off.svg"), QStringLiteral("off")}},
+        {QStringLiteral("display"), {QString(), QStringLiteral("Readout")}}};
+    for (const auto& [name, picture] : pictures) {
+        const QSize size = TwipsToPixels(Control(picture.second).rect).size();
+        for (const qreal ratio : {1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+            SCOPED_TRACE(name.toStdString() + " at " + std::to_string(ratio));
+            const QRect place = TwipsToPixels(Control(picture.second).rect);
+            const QSize pixels = picture.first.isEmpty() ? ReadoutLabel::DevicePixels(QRectF(place), ratio).size()
+                                                         : size * ratio;
+            const QImage ahead = start_pictures::Read(name, ratio, pixels);
+            ASSERT_FALSE(ahead.isNull()) << "not drawn ahead";
+            EXPECT_EQ(ahead.devicePixelRatio(), ratio);
+            if (picture.first.isEmpty())
+                continue; // the display: the first-frame tests compare it with the text drawn
+            // Where the window shows it: the face reaches past the window's
+            // edges, whose last device pixels a fractional ratio leaves half
+            // covered, and the build keeps it as an opaque picture.
+            const QRectF window = QRectF(TwipsToPixels({0, 0, kWindowTwips.width, kWindowTwips.height}));
+            const QRectF shown = window.translated(-place.topLeft()).intersected(QRectF(QPoint(0, 0), size));
+            const QRect inner(QPoint(qCeil(shown.left() * ratio), qCeil(shown.top() * ratio)),
+                               QPoint(qFloor(shown.right() * ratio) - 1, qFloor(shown.bottom() * ratio) - 1));
+            const QImage now = RenderSvg(picture.first, size, ratio);
+            EXPECT_EQ(ahead.copy(inner).convertToFormat(QImage::Format_ARGB32),
+                      now.copy(inner).convertToFormat(QImage::Format_ARGB32));
         }
     }
-    EXPECT_TRUE(PrerenderedName(QStringLiteral(":/calcolatrice/face.svg"), 1.1).isEmpty());
+    EXPECT_EQ(start_pictures::DisplayText(), "0,");
+    EXPECT_TRUE(start_pictures::Read(u"face", 1.146, TwipsToPixels(Control(u"face").rect).size() * 1.146).isNull());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Every key answers over the whole of its drawn rectangle and not beyond:
 // pointer presses a few device pixels inside each edge of each key run that
 // key, and presses as far outside run whatever lies there (a neighbour, or
-// nothing). Run at the screen's scale, 1 and 1.5 (QT_SCALE_FACTOR), with
+// nothing). Run at the screen's scale, 1, 1.5, 2.5 and 3 (QT_SCALE_FACTOR), with
 // pointer positions in device pixels as a window system gives them.
 //
 // Where the keys are is written out here, in twips, independently of the
@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -58,7 +59,12 @@ const DrawnKey kKeys[] = {
 constexpr double kTwipsPerLogicalPixel = 15.0;
 // How far inside or outside an edge each press lands, in device pixels: more
 // than the rounding of a rectangle to whole pixels, far less than a key.
-constexpr int kMargin = 3;
+// Qt finds the widget under the pointer at the pointer's place rounded to a
+// whole logical pixel, half a logical pixel off at the most: beyond a ratio
+// of 2 that is more than two device pixels, and the margin grows with it
+// (next to a seam two keys share, the upper key answers a press that rounds
+// onto the seam).
+int MarginAt(double scale) { return std::max(3, static_cast<int>(std::ceil(scale / 2)) + 2); }
 
 // The key drawn at a point given in twips, topmost first; none on bare face.
 std::optional<std::string> KeyAt(double x, double y)
@@ -128,11 +134,12 @@ TEST_F(HotspotEdges, EachKeyAnswersJustInsideItsEdgesAndNotJustOutside)
         };
         const int l = static_cast<int>(std::ceil(left)), t = static_cast<int>(std::ceil(top));
         const int r = static_cast<int>(std::ceil(right)) - 1, b = static_cast<int>(std::ceil(bottom)) - 1;
+        const int m = MarginAt(scale);
         const Edge edges[] = {
-            {"left", l + kMargin, midY, l - 1 - kMargin, midY},
-            {"right", r - kMargin, midY, r + 1 + kMargin, midY},
-            {"top", midX, t + kMargin, midX, t - 1 - kMargin},
-            {"bottom", midX, b - kMargin, midX, b + 1 + kMargin},
+            {"left", l + m, midY, l - 1 - m, midY},
+            {"right", r - m, midY, r + 1 + m, midY},
+            {"top", midX, t + m, midX, t - 1 - m},
+            {"bottom", midX, b - m, midX, b + 1 + m},
         };
         for (const Edge& edge : edges) {
             for (const bool inside : {true, false}) {

@@ -1,0 +1,45 @@
+// The pictures of the window's first frame, as the build drew them.
+//
+// The build draws the face, the OFF key and the display showing the text
+// the calculator opens with, at the pixel ratios of the screens people use,
+// with the window's own drawing code (picture-render), and writes one list
+// of what it drew: a line per picture, its name, pixel ratio, size in
+// device pixels, format and file, and for the display the text it shows.
+// The window reads that list, and asks for a picture by name at its size and
+// ratio; only the one it needs is read. Nothing else knows the pictures'
+// file names, formats or ratios: window/CMakeLists.txt has the one list of
+// what is drawn and at which ratios.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace calc::start_pictures {
+
+struct Entry {
+    QString name;  // "face", "off", "display"
+    qreal ratio = 0;
+    QSize pixels;  // in device pixels
+    QString format; // "ppm" or "png"
+    QString file;  // in the resources
+    QString text;  // what the display shows in it; empty for the others
+};
+
+// What the build drew, as its list says.
+[[nodiscard]] const std::vector<Entry>& Drawn();
+
+// The entry of the picture drawn ahead under this name at this pixel ratio
+// and size in device pixels, or null when the build drew none such.
+[[nodiscard]] const Entry* Find(QStringView name, qreal ratio, QSize pixels);
+
+// That picture read, with its ratio; a null image when there is none.
+[[nodiscard]] QImage Read(QStringView name, qreal ratio, QSize pixels);
+
+// The text the display shows in its pictures.
+[[nodiscard]] QString DisplayText();
+
+} // namespace calc::start_pictures
