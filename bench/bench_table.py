@@ -85,6 +85,12 @@ def main():
             f"{calc['first_settled']} of {calc['runs']} starts", "every start",
             calc["first_settled"] == calc["runs"])
 
+    if len(scales) > 1:
+        ratios = [(scale, startup[CALC]["frame"] / startup[FLOOR]["frame"]) for scale, startup, _ in scales]
+        row("first frame against the floor, at each scale",
+            ", ".join(f"{scale}: {ratio:.2f} x" for scale, ratio in ratios),
+            "at or below 1.00 x at every scale", all(ratio <= 1.0 for _, ratio in ratios))
+
     calc_i, floor_i = instructions[CALC], instructions[FLOOR]
     row("instructions to the first frame, main thread",
         f"{CALC} {calc_i['before'] / 1e6:.1f} M, floor {floor_i['before'] / 1e6:.1f} M "

@@ -8,7 +8,8 @@
 # with one markdown table of the figures, for the README.
 #
 #   scripts/bench.sh            CALC_BENCH_RUNS=N (default 20) start-up runs per scale
-#                               CALC_BENCH_SCALES="1 1.5" (default) scale factors of the start-up runs
+#                               CALC_BENCH_SCALES="1 1.1 1.25 1.5 1.75 2 2.5 3" (default) scale factors
+#                               (pixel ratios) of the start-up runs
 #                               CALC_BENCH_IDLE=S (default 10) idle seconds, at the first scale
 #                               CALC_BENCH_DIR=folder (default build-bench)
 set -euo pipefail
@@ -16,7 +17,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
 build=${CALC_BENCH_DIR:-build-bench}
 runs=${CALC_BENCH_RUNS:-20}
-scales=(${CALC_BENCH_SCALES:-1 1.5})
+scales=(${CALC_BENCH_SCALES:-1 1.1 1.25 1.5 1.75 2 2.5 3})
 idle=${CALC_BENCH_IDLE:-10}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target calcolatrice startup_bench bare_qt_window first_key_bench key_latency_bench \
@@ -29,7 +30,8 @@ trap 'rm -rf "$out"' EXIT
 prio=()
 if [[ $(id -u) -eq 0 ]]; then prio=(nice -n -10); fi
 # A private X server with a session bus, as on a desktop.
-desktop=(dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24")
+# (large enough for the calculator at a ratio of 3)
+desktop=(dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1200x24")
 quiet() { "$@" 2> >(grep -v -e 'Failed to set fd limit' -e 'XDG_RUNTIME_DIR' >&2); }
 
 # The calculator first (the reference), the toolkit's floor second, then
