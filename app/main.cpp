@@ -2,6 +2,7 @@
 // first frame needs no fonts (calculator.cpp), so nothing loads them here:
 // Qt loads its font database, and fontconfig with it, once that frame is on
 // the screen.
+#include "window/accessibility.h"
 #include "window/calculator.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("calcolatrice"));
     QApplication::setApplicationDisplayName(QStringLiteral("Calcolatrice"));
     QGuiApplication::setDesktopFileName(QStringLiteral("it.calcolatrice.Calcolatrice"));
+    calc::InstallAccessibility(); // before the window, whose interfaces Qt keeps once made
     calc::Calculator calculator;
     calculator.show();
     return QApplication::exec();

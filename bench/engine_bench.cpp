@@ -36,11 +36,11 @@ void ThousandDigitReadout(benchmark::State& state)
     calc::test::RecordingWarnings warnings;
     calc::KeypadEngine prepared(numbers, warnings);
     for (int i = 0; i < 1000; ++i)
-        prepared.Number_Click(static_cast<std::int16_t>(1 + i % 9));
+        prepared.Press(static_cast<calc::Key>(1 + i % 9));
     for (auto _ : state) {
         calc::KeypadEngine engine = prepared;
-        benchmark::DoNotOptimize(engine.Number_Click(5));
-        benchmark::DoNotOptimize(engine.Operator_Click(calc::Operator::Plus));
+        benchmark::DoNotOptimize(engine.Press(calc::Key::Digit5));
+        benchmark::DoNotOptimize(engine.Press(calc::Key::Plus));
     }
     state.counters["keys/s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * 2), benchmark::Counter::kIsRate);

@@ -6,18 +6,17 @@ namespace calc {
 
 bool KeypadEngine::ClearAll()
 {
-    f_.Readout = numbers_.FormatZero("0,");
-    f_.FirstOperand = TaggedValue::Integer(0);
-    f_.SecondOperand = TaggedValue::Integer(0);
-    Reset();
+    fields_.FirstOperand = TaggedValue::Integer(0);
+    fields_.SecondOperand = TaggedValue::Integer(0);
+    Reset(); // which shows "0," too
     return true;
 }
 
 bool KeypadEngine::ClearEntry()
 {
-    f_.Readout = numbers_.FormatZero("0,");
-    f_.FractionEntry = false;
-    f_.EntryState = Entry::Cleared;
+    fields_.Readout = numbers_.FormatZero("0,");
+    fields_.FractionEntry = false;
+    fields_.EntryState = Entry::Cleared;
     return true;
 }
 

@@ -1,6 +1,6 @@
-// The reset, the transaction every key runs in, and the dispatch of the keys
-// to their bodies, which are in entry_keys.cpp (digits, decimal point),
-// operator_keys.cpp (operators, percent), memory_keys.cpp (M+ M- MR MC) and
+// The reset, the transaction every key runs in, and the dispatch of each key
+// to its operation, which is in entry_keys.cpp (digits, decimal point),
+// operator_keys.cpp (operators, percent), memory_keys.cpp (M+ M- MR MC) or
 // clear_keys.cpp (C, AC).
 #include "keypad_engine.h"
 
@@ -14,14 +14,14 @@ KeypadEngine::KeypadEngine(const NumberText& numbers, WarningService& warnings)
 
 void KeypadEngine::Reset()
 {
-    f_.FractionEntry = false;
-    f_.OperandCount = 0;
-    f_.EntryState = Entry::None;
-    f_.PendingOperator = Operator::None;
-    f_.Readout = numbers_.FormatZero("0,");
+    fields_.FractionEntry = false;
+    fields_.OperandCount = 0;
+    fields_.EntryState = Entry::None;
+    fields_.PendingOperator = Operator::None;
+    fields_.Readout = numbers_.FormatZero("0,");
 }
 
-template <class Body> KeyOutcome KeypadEngine::RunKey(Body body)
+template <class Operation> KeyOutcome KeypadEngine::RunKey(Operation operation)
 {
     // The division-by-zero warning runs an event loop of its own in the
     // middle of the = key; a key reaching the engine from there (a screen
@@ -37,10 +37,10 @@ template <class Body> KeyOutcome KeypadEngine::RunKey(Body body)
         Running& operator=(const Running&) = delete;
     } running(running_);
 
-    KeypadFields before = f_;
+    KeypadFields before = fields_;
     warned_ = false;
-    if (!body()) {
-        f_ = std::move(before);
+    if (!operation()) {
+        fields_ = std::move(before);
         return KeyOutcome::Refused;
     }
     return warned_ ? KeyOutcome::Warned : KeyOutcome::Done;
@@ -58,72 +58,22 @@ KeyOutcome KeypadEngine::Press(Key key)
     case Key::Digit6:
     case Key::Digit7:
     case Key::Digit8:
-    case Key::Digit9: return Number_Click(static_cast<std::int16_t>(key));
-    case Key::Decimal: return Decimal_Click();
-    case Key::Divide: return Operator_Click(Operator::Divide);
-    case Key::Plus: return Operator_Click(Operator::Plus);
-    case Key::Minus: return Operator_Click(Operator::Minus);
-    case Key::Times: return Operator_Click(Operator::Times);
-    case Key::Equals: return Operator_Click(Operator::Equals);
-    case Key::Percent: return Percent_Click();
-    case Key::Cancel: return Cancel_Click();
-    case Key::CancelEntry: return CancelEntry_Click();
-    case Key::MemoryPlus: return MemoryPlus_Click();
-    case Key::MemoryMinus: return MemoryMinus_Click();
-    case Key::MemoryRecall: return MemoryRecall_Click();
-    case Key::MemoryClear: return MemoryClear_Click();
+    case Key::Digit9: return RunKey([&] { return EnterDigit(static_cast<int>(key)); });
+    case Key::Decimal: return RunKey([&] { return EnterDecimal(); });
+    case Key::Divide: return RunKey([&] { return ApplyOperator(Operator::Divide); });
+    case Key::Plus: return RunKey([&] { return ApplyOperator(Operator::Plus); });
+    case Key::Minus: return RunKey([&] { return ApplyOperator(Operator::Minus); });
+    case Key::Times: return RunKey([&] { return ApplyOperator(Operator::Times); });
+    case Key::Equals: return RunKey([&] { return ApplyOperator(Operator::Equals); });
+    case Key::Percent: return RunKey([&] { return ApplyPercent(); });
+    case Key::Cancel: return RunKey([&] { return ClearAll(); });
+    case Key::CancelEntry: return RunKey([&] { return ClearEntry(); });
+    case Key::MemoryPlus: return RunKey([&] { return AddToMemory(+1); });
+    case Key::MemoryMinus: return RunKey([&] { return AddToMemory(-1); });
+    case Key::MemoryRecall: return RunKey([&] { return RecallMemory(); });
+    case Key::MemoryClear: return RunKey([&] { return ClearMemory(); });
     }
-    return KeyOutcome::Refused; // no key of the keypad
-}
-
-KeyOutcome KeypadEngine::Number_Click(std::int16_t digit)
-{
-    return RunKey([&] { return EnterDigit(digit); });
-}
-
-KeyOutcome KeypadEngine::Decimal_Click()
-{
-    return RunKey([&] { return EnterDecimal(); });
-}
-
-KeyOutcome KeypadEngine::Operator_Click(Operator key)
-{
-    return RunKey([&] { return ApplyOperator(key); });
-}
-
-KeyOutcome KeypadEngine::Percent_Click()
-{
-    return RunKey([&] { return ApplyPercent(); });
-}
-
-KeyOutcome KeypadEngine::Cancel_Click()
-{
-    return RunKey([&] { return ClearAll(); });
-}
-
-KeyOutcome KeypadEngine::CancelEntry_Click()
-{
-    return RunKey([&] { return ClearEntry(); });
-}
-
-KeyOutcome KeypadEngine::MemoryPlus_Click()
-{
-    return RunKey([&] { return AddToMemory(+1); });
-}
-
-KeyOutcome KeypadEngine::MemoryMinus_Click()
-{
-    return RunKey([&] { return AddToMemory(-1); });
-}
-
-KeyOutcome KeypadEngine::MemoryRecall_Click()
-{
-    return RunKey([&] { return RecallMemory(); });
-}
-
-KeyOutcome KeypadEngine::MemoryClear_Click()
-{
-    return RunKey([&] { return ClearMemory(); });
+    return KeyOutcome::Refused; // a value that names no key of the keypad
 }
 
 } // namespace calc

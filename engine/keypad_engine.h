@@ -1,8 +1,8 @@
 // KeypadEngine: the calculator's state and one operation per key. The number
 // being keyed lives only as the readout text; operands are taken from that
 // text and converted when an evaluation needs them. The memory register is
-// the memory text, a whole number. The window calls the key operations and
-// mirrors the two texts after each one; the engine knows nothing of screens.
+// the memory text, a whole number. The window calls Press for each key and
+// mirrors the two texts after it; the engine knows nothing of screens.
 #pragma once
 
 #include "engine/keys.h"
@@ -40,7 +40,9 @@ inline constexpr std::string_view kDivideByZeroMessage = "Impossibile dividere p
 inline constexpr std::string_view kWarningTitle = "Calcolatrice";
 
 // Everything a key can change. Copied whole before each key, so a key that
-// cannot complete puts it back exactly as it was.
+// cannot complete puts it back exactly as it was. The names are the
+// calculator's own words for its state, the same in the tests and the rule
+// checker.
 struct KeypadFields {
     TaggedValue FirstOperand;                  // the accumulator: the left operand as keyed, then each result
     TaggedValue SecondOperand;                 // the right operand of the latest evaluation (a readout text)
@@ -49,7 +51,7 @@ struct KeypadFields {
     Entry EntryState = Entry::None;            // what the last key left behind
     Operator PendingOperator = Operator::None; // what the next evaluation applies
     TaggedValue CapturedReadout;               // the readout text when the latest operator key was pressed
-    std::string Readout = "0.";                // the display text, the number being keyed included
+    std::string Readout;                       // the display text, the number being keyed included (the reset writes "0,")
     std::string Memory = "0";                  // the memory register, always a whole number
 
     friend bool operator==(const KeypadFields&, const KeypadFields&) = default;
@@ -64,55 +66,44 @@ public:
     // clear. The operands and the memory are left as they are.
     void Reset();
 
-    // Presses a key: runs its operation below.
+    // Presses a key: runs its operation, below, as a whole or not at all.
     KeyOutcome Press(Key key);
 
-    // One operation per key, each run as a whole or not at all.
-    KeyOutcome Number_Click(std::int16_t digit); // digit keys 0-9
-    KeyOutcome Decimal_Click();                  // decimal point
-    KeyOutcome Operator_Click(Operator key);     // / + - X =; None and Percent are refused
-    KeyOutcome Percent_Click();                  // %
-    KeyOutcome Cancel_Click();                   // C: full clear
-    KeyOutcome CancelEntry_Click();              // AC: clear entry
-    KeyOutcome MemoryPlus_Click();               // M+
-    KeyOutcome MemoryMinus_Click();              // M-
-    KeyOutcome MemoryRecall_Click();             // MR
-    KeyOutcome MemoryClear_Click();              // MC
-
-    [[nodiscard]] const std::string& ReadoutText() const { return f_.Readout; }
-    [[nodiscard]] const std::string& MemoryText() const { return f_.Memory; }
-    [[nodiscard]] const KeypadFields& Fields() const { return f_; }
+    [[nodiscard]] const std::string& ReadoutText() const { return fields_.Readout; }
+    [[nodiscard]] const std::string& MemoryText() const { return fields_.Memory; }
+    [[nodiscard]] const KeypadFields& Fields() const { return fields_; }
 
 private:
-    // A key's body: returns false when it cannot complete. A key pressed
-    // while another is still running (from inside the modal warning, say)
-    // is refused without running.
-    template <class Body> KeyOutcome RunKey(Body body);
+    // Runs a key's operation: refused, with every field put back, when the
+    // operation returns false; refused without running while another key is
+    // still running (from inside the modal warning, say).
+    template <class Operation> KeyOutcome RunKey(Operation operation);
 
+    // One operation per key; each returns false when it cannot complete.
     // entry_keys.cpp
-    bool EnterDigit(std::int16_t digit);
-    bool EnterDecimal();
+    bool EnterDigit(int digit); // 0-9
+    bool EnterDecimal();        // .
     void PutMinusInFront();
     // operator_keys.cpp
-    bool ApplyOperator(Operator key);
+    bool ApplyOperator(Operator op); // / + - X =
     bool Evaluate();
-    bool ApplyPercent();
+    bool ApplyPercent(); // %
     void CountOperand();
     // The readout taken as an operand must be a number the engine can read
     // (a lone minus sign is none).
     [[nodiscard]] bool ReadoutIsOperand() const;
     // memory_keys.cpp
-    bool AddToMemory(int sign);
-    bool RecallMemory();
-    bool ClearMemory();
+    bool AddToMemory(int sign); // M+ (+1) and M- (-1)
+    bool RecallMemory();        // MR
+    bool ClearMemory();         // MC
     // clear_keys.cpp
-    bool ClearAll();
-    bool ClearEntry();
+    bool ClearAll();   // C
+    bool ClearEntry(); // AC
 
     const NumberText& numbers_;
     WarningService& warnings_;
-    KeypadFields f_;
-    bool warned_ = false;
+    KeypadFields fields_;
+    bool warned_ = false;  // the running key showed the warning
     bool running_ = false; // a key is running: no other may start
 };
 

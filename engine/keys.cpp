@@ -28,16 +28,4 @@ std::optional<std::vector<Key>> KeysFromTokens(std::string_view tokens)
     return keys;
 }
 
-std::string_view OperatorSymbol(Key key)
-{
-    switch (key) {
-    case Key::Divide:
-    case Key::Plus:
-    case Key::Minus:
-    case Key::Times:
-    case Key::Equals: return KeyToken(key);
-    default: return {};
-    }
-}
-
 } // namespace calc

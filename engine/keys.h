@@ -23,6 +23,8 @@ enum class Key : std::uint8_t {
     MemoryPlus, MemoryMinus, MemoryRecall, MemoryClear,
 };
 
+// How many keys there are: a key added above is counted here, and its token
+// then has a place in kKeyTokens below.
 inline constexpr std::size_t kKeyCount = 23;
 
 // What a key did, for the caller: the window beeps on Refused.
@@ -37,6 +39,22 @@ inline constexpr std::array<std::string_view, kKeyCount> kKeyTokens = {
     "C", "AC", "M+", "M-", "MR", "MC",
 };
 
+// Every key has a token of its own: a key added to the enumeration above
+// without one stops the build here.
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kKeyCount; ++i) {
+            if (kKeyTokens[i].empty())
+                return false;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (kKeyTokens[i] == kKeyTokens[j])
+                    return false;
+            }
+        }
+        return true;
+    }(),
+    "every key needs a token of its own in kKeyTokens");
+
 [[nodiscard]] constexpr std::string_view KeyToken(Key key) { return kKeyTokens[static_cast<std::size_t>(key)]; }
 
 [[nodiscard]] std::optional<Key> KeyFromToken(std::string_view token);
@@ -44,9 +62,5 @@ inline constexpr std::array<std::string_view, kKeyCount> kKeyTokens = {
 // The keys of white-space separated tokens ("1 2 + 3 ="); nullopt when one
 // of them is unknown.
 [[nodiscard]] std::optional<std::vector<Key>> KeysFromTokens(std::string_view tokens);
-
-// The operator symbol of an operator key ("/", "+", "-", "X", "="); empty for
-// every other key.
-[[nodiscard]] std::string_view OperatorSymbol(Key key);
 
 } // namespace calc

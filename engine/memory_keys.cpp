@@ -9,26 +9,26 @@ namespace calc {
 
 bool KeypadEngine::AddToMemory(int sign)
 {
-    const auto shown = numbers_.ParseLong(f_.Readout);
-    const auto memory = numbers_.ParseLong(f_.Memory);
+    const auto shown = numbers_.ParseLong(fields_.Readout);
+    const auto memory = numbers_.ParseLong(fields_.Memory);
     if (!shown || !memory)
         return false;
     const std::int64_t sum = std::int64_t{*memory} + sign * std::int64_t{*shown};
     if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max())
         return false;
-    f_.Memory = NumberText::FormatWhole(sum);
+    fields_.Memory = NumberText::FormatWhole(sum);
     return true;
 }
 
 bool KeypadEngine::RecallMemory()
 {
-    f_.Readout = f_.Memory;
+    fields_.Readout = fields_.Memory;
     return true;
 }
 
 bool KeypadEngine::ClearMemory()
 {
-    f_.Memory = NumberText::FormatWhole(0);
+    fields_.Memory = NumberText::FormatWhole(0);
     return true;
 }
 

@@ -9,7 +9,7 @@
 //   p  m  r  c          M+  M-  MR  MC
 //   0x80-0xFF           the previous key again, (byte - 0x7F) more times:
 //                       "9\xFF\xFF" is 257 nines, the way to long digit runs
-//   any other byte      key number (byte % 23), so that no byte is wasted
+//   any other byte      key number (byte % kKeyCount), so that no byte is wasted
 // An input that starts with ';' runs with the decimal separator '.' instead
 // of ','. At most kMaxKeys keys are pressed per input.
 //

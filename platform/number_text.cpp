@@ -245,17 +245,4 @@ std::string NumberText::FormatDouble(double value) const
 
 std::string NumberText::FormatWhole(std::int64_t value) { return std::to_string(value); }
 
-std::size_t FindText(std::string_view text, std::string_view sought)
-{
-    const auto at = text.find(sought);
-    return at == std::string_view::npos ? 0 : at + 1;
-}
-
-std::optional<std::string> LeftPart(std::string_view text, std::int64_t count)
-{
-    if (count < 0)
-        return std::nullopt;
-    return std::string(text.substr(0, static_cast<std::size_t>(count)));
-}
-
 } // namespace calc

@@ -1,7 +1,6 @@
 // Number text services: the regional conversions between numbers and the
-// texts the calculator shows, plus the two small text operations the keypad
-// engine builds its readout with. Standard C++ only; the engine calls these
-// for every conversion and never parses or formats a number itself.
+// texts the calculator shows. Standard C++ only; the engine calls these for
+// every conversion and never parses or formats a number itself.
 #pragma once
 
 #include <cstdint>
@@ -54,12 +53,5 @@ public:
 private:
     std::string separator_;
 };
-
-// 1-based position of the first occurrence of `sought` in `text`, 0 when it
-// does not occur. Exact, case-sensitive, from the first character.
-[[nodiscard]] std::size_t FindText(std::string_view text, std::string_view sought);
-
-// The first `count` characters of `text`; a negative count fails.
-[[nodiscard]] std::optional<std::string> LeftPart(std::string_view text, std::int64_t count);
 
 } // namespace calc

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,8 +28,10 @@ public:
     {
         const auto key = calc::KeyFromToken(token);
         if (!key) {
-            std::cerr << "keypad-replay: unknown key '" << token << "' at position " << position
-                      << " (keys: 0-9 . + - X / = % C AC M+ M- MR MC)\n";
+            std::cerr << "keypad-replay: unknown key '" << token << "' at position " << position << " (keys:";
+            for (const std::string_view known : calc::kKeyTokens)
+                std::cerr << ' ' << known;
+            std::cerr << ")\n";
             return false;
         }
         const auto outcome = engine_.Press(*key);

@@ -1,6 +1,5 @@
 #include "calculator.h"
 
-#include "window/accessibility.h"
 #include "window/face_picture.h"
 #include "window/hotspot.h"
 #include "window/key_table.h"
@@ -25,7 +24,6 @@ namespace calc {
 Calculator::Calculator(WarningService* warnings)
     : warningBox_(this), warnings_(warnings != nullptr ? *warnings : warningBox_), engine_(numbers_, warnings_)
 {
-    InstallAccessibility();
     setObjectName(QStringLiteral("Calculator"));
     setWindowTitle(QStringLiteral("Calcolatrice"));
     // No frame, no title bar. An ordinary top-level window, so that window

@@ -99,6 +99,12 @@ std::optional<std::string> FirstDifference(const KeypadFields& expected, const K
 
 namespace {
 
+// The keys that evaluate, the only ones that can warn.
+bool IsOperatorKey(Key key)
+{
+    return key == Key::Divide || key == Key::Plus || key == Key::Minus || key == Key::Times || key == Key::Equals;
+}
+
 // A number text with a digit other than 0 before its exponent: not zero,
 // however small.
 bool HasNonZeroDigit(std::string_view text)
@@ -265,12 +271,22 @@ Prediction PredictMemoryAdd(const NumberText& numbers, KeypadFields f, std::int6
     return Completed(std::move(f));
 }
 
+// Every key is listed, with no default: a key added to the keypad and not
+// to these rules stops the build here.
 Prediction PredictKey(const NumberText& numbers, const KeypadFields& before, Key key)
 {
     KeypadFields f = before;
-    if (key <= Key::Digit9)
-        return PredictDigit(numbers, std::move(f), static_cast<int>(key));
     switch (key) {
+    case Key::Digit0:
+    case Key::Digit1:
+    case Key::Digit2:
+    case Key::Digit3:
+    case Key::Digit4:
+    case Key::Digit5:
+    case Key::Digit6:
+    case Key::Digit7:
+    case Key::Digit8:
+    case Key::Digit9: return PredictDigit(numbers, std::move(f), static_cast<int>(key));
     case Key::Decimal: return PredictDecimal(numbers, std::move(f));
     case Key::Divide: return PredictOperator(numbers, std::move(f), Operator::Divide);
     case Key::Plus: return PredictOperator(numbers, std::move(f), Operator::Plus);
@@ -296,8 +312,8 @@ Prediction PredictKey(const NumberText& numbers, const KeypadFields& before, Key
     case Key::MemoryMinus: return PredictMemoryAdd(numbers, std::move(f), -1);
     case Key::MemoryRecall: f.Readout = f.Memory; return Completed(std::move(f));
     case Key::MemoryClear: f.Memory = "0"; return Completed(std::move(f));
-    default: return Refusal("no such key");
     }
+    return Refusal("no key of the keypad");
 }
 
 } // namespace
@@ -352,7 +368,8 @@ std::optional<std::string> CheckInvariants(const NumberText& numbers, const Keyp
 std::optional<std::string> CheckKeyEffect(const NumberText& numbers, const KeypadFields& before,
                                           const KeypadFields& after, Key key, KeyOutcome outcome,
                                           std::size_t warningsShown)
-{    const std::string keyName = "key " + std::string(KeyToken(key)) + ": ";
+{
+    const std::string keyName = "key " + std::string(KeyToken(key)) + ": ";
     if (warningsShown > 1)
         return keyName + "showed " + std::to_string(warningsShown) + " warnings";
     if ((outcome == KeyOutcome::Warned) != (warningsShown == 1))
@@ -361,7 +378,7 @@ std::optional<std::string> CheckKeyEffect(const NumberText& numbers, const Keypa
         if (auto changed = FirstDifference(before, after))
             return keyName + "refused, yet " + *changed;
     }
-    if (outcome == KeyOutcome::Warned && OperatorSymbol(key).empty())
+    if (outcome == KeyOutcome::Warned && !IsOperatorKey(key))
         return keyName + "warned, though only an operator key can";
 
     const Prediction due = PredictKey(numbers, before, key);

@@ -306,18 +306,21 @@ TEST(OperandCount, StopsAtItsTopInsteadOfWrapping)
 {
     EngineRig rig;
     for (int i = 0; i < 70000; ++i)
-        rig.engine.Percent_Click();
+        rig.engine.Press(Key::Percent);
     EXPECT_EQ(rig.engine.Fields().OperandCount, 32767);
     rig.PressTokens("5 =");
     EXPECT_EQ(rig.engine.ReadoutText(), "5,"); // still evaluates nothing
 }
 
-TEST(Engine, RejectsKeysOutsideItsKeypad)
+// Press takes a Key, which a cast can fill with any value: one that names no
+// key is refused and changes nothing.
+TEST(Engine, RefusesAValueThatNamesNoKey)
 {
     EngineRig rig;
-    EXPECT_EQ(rig.engine.Number_Click(10), KeyOutcome::Refused);
-    EXPECT_EQ(rig.engine.Operator_Click(Operator::Percent), KeyOutcome::Refused);
-    EXPECT_EQ(rig.engine.ReadoutText(), "0,");
+    rig.PressTokens("1 2 +");
+    const KeypadFields before = rig.engine.Fields();
+    EXPECT_EQ(rig.engine.Press(static_cast<Key>(kKeyCount)), KeyOutcome::Refused);
+    EXPECT_EQ(rig.engine.Fields(), before);
 }
 
 TEST(Engine, NothingAssumesADecimalComma)

@@ -128,17 +128,6 @@ TEST(ParseLong, FailsOutsideThe32BitRangeAndOnNonNumbers)
         EXPECT_FALSE(kItalian.ParseLong(text).has_value()) << text;
 }
 
-TEST(TextOperations, SearchAndLeftPart)
-{
-    EXPECT_EQ(FindText("-42,", ","), 4u);
-    EXPECT_EQ(FindText("15", ","), 0u);
-    EXPECT_EQ(FindText(",", ","), 1u);
-    EXPECT_EQ(LeftPart("-42,", 3), "-42");
-    EXPECT_EQ(LeftPart("abc", 0), "");
-    EXPECT_EQ(LeftPart("abc", 10), "abc");
-    EXPECT_FALSE(LeftPart("abc", -1).has_value());
-}
-
 TEST(Separator, IsAValueNotTheMachineLocale)
 {
     const NumberText dot(".");

@@ -6,7 +6,8 @@
 //
 // Where the keys are is written out here, in twips, independently of the
 // window's own key table, so that a key table gone wrong cannot agree with
-// itself: a key moved by a few pixels, or two keys' rectangles swapped.
+// itself: a key moved by a few pixels, or two keys' rectangles swapped. A key
+// of the window missing from this table fails TheTableHoldsEveryKeyOfTheWindow.
 #include "support/engine_fixture.h"
 #include "window/calculator.h"
 
@@ -157,7 +158,24 @@ TEST_F(HotspotEdges, EachKeyAnswersJustInsideItsEdgesAndNotJustOutside)
             }
         }
     }
-    EXPECT_EQ(presses, 23 * 8);
+    EXPECT_EQ(presses, static_cast<int>(std::size(kKeys)) * 8);
+}
+
+// The table holds every key of the window (OFF aside): a key added to the
+// window is tried here too, or this fails.
+TEST_F(HotspotEdges, TheTableHoldsEveryKeyOfTheWindow)
+{
+    std::vector<std::string> inWindow;
+    for (const auto* button : window.findChildren<QAbstractButton*>()) {
+        if (button->objectName() != QLatin1String("off"))
+            inWindow.push_back(button->accessibleName().toStdString());
+    }
+    std::vector<std::string> inTable;
+    for (const DrawnKey& key : kKeys)
+        inTable.emplace_back(key.name);
+    std::sort(inWindow.begin(), inWindow.end());
+    std::sort(inTable.begin(), inTable.end());
+    EXPECT_EQ(inTable, inWindow) << "the keys of kKeys above, then those of the window";
 }
 
 } // namespace
