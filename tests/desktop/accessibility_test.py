@@ -52,6 +52,10 @@ class ScreenReader(unittest.TestCase):
         a11y.end_with_off(self.keys)
 
     def test_every_key_does_its_own_work(self):
+        pressed = {key for key, _ in EVERY_KEY}
+        keys = set(a11y.keymap.spoken_names("key"))
+        check(pressed == keys, f"the sequence leaves out {sorted(keys - pressed)} "
+              f"and names no key {sorted(pressed - keys)}")
         a11y.press_reading(self.keys, self.display, EVERY_KEY)
         a11y.end_with_off(self.keys)
 
