@@ -69,6 +69,31 @@ class ScreenReader(unittest.TestCase):
         check(heard == ["display"], f"after MR the number is heard from {heard}")
         a11y.end_with_off(self.keys)
 
+    def test_a_screen_reader_is_told_of_each_new_number(self):
+        """What the display shows is announced as it changes: a screen
+        reader that only listens hears every number."""
+        from gi.repository import GLib
+        announced = []
+
+        def heard(event):
+            if event.source is not None and event.source.description == "display":
+                announced.append(event.source.name)
+
+        a11y.pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+        self.addCleanup(a11y.pyatspi.Registry.deregisterEventListener, heard,
+                        "object:property-change:accessible-name")
+        context = GLib.MainContext.default()
+        for key, shown in (("quattro", "4,"), ("due", "42,"), ("cancella tutto", "0,")):
+            a11y.press(self.keys[key])
+            # Asking the display for its name is a round trip with the
+            # program, whose answer comes after any announcement it made
+            # before; those are then handed out here.
+            check(a11y.read(self.display) == shown, f"the display does not read {shown!r} after {key!r}")
+            while context.iteration(False):
+                pass
+            check(shown in announced, f"the display's {shown!r} was not announced; announced: {announced}")
+        a11y.end_with_off(self.keys)
+
     def window(self):
         return session.wait_for("the calculator's window on the X server",
                                 lambda: (session.x11.client_windows(session.program.pid) or [None])[0])

@@ -2,6 +2,7 @@
 // through Qt's own hit-testing to whichever control lies on top there.
 #include "support/engine_fixture.h"
 #include "window/calculator.h"
+#include "window/face_picture.h"
 #include "window/key_table.h"
 #include "window/memory_label.h"
 #include "window/readout_label.h"
@@ -17,6 +18,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -353,6 +356,37 @@ TEST_F(WindowTest, AHeldKeyLooksPushedInUntilReleasedOrLeft)
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, clear.center());
     EXPECT_EQ(window->grab(clear).toImage(), clearBefore);
     EXPECT_EQ(clicked, std::vector<QString>{"memoryclear"});
+}
+
+// A held key is the drawn key pushed in: inside it, every pixel is the one
+// up and to the left of it before, a shade darker.
+TEST_F(WindowTest, AHeldKeyIsTheDrawnKeyMovedDownAndRight)
+{
+    auto* face = window->findChild<FacePicture*>(QStringLiteral("face"));
+    ASSERT_NE(face, nullptr);
+    const QRect key = face->KeyBounds(QStringLiteral("7")).translated(face->pos()).toAlignedRect();
+    const QImage up = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, key.center());
+    const QImage down = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, key.center());
+
+    const auto shaded = [](QRgb before, QRgb after) {
+        constexpr double kShade = 1.0 - 48.0 / 255.0; // black at an alpha of 48
+        const auto near = [](int a, double b) { return std::abs(a - b) <= 2.0; };
+        return near(qRed(after), qRed(before) * kShade) && near(qGreen(after), qGreen(before) * kShade) &&
+               near(qBlue(after), qBlue(before) * kShade);
+    };
+    int inside = 0, moved = 0, inPlace = 0;
+    for (int y = key.top() + 4; y <= key.bottom() - 4; ++y) {
+        for (int x = key.left() + 4; x <= key.right() - 4; ++x) {
+            ++inside;
+            moved += shaded(up.pixel(x - 1, y - 1), down.pixel(x, y)) ? 1 : 0;
+            inPlace += shaded(up.pixel(x, y), down.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(inside, 100);
+    EXPECT_EQ(moved, inside) << "the held key is not the drawn key moved one pixel and shaded";
+    EXPECT_LT(inPlace, inside) << "the held key is only shaded, not moved";
 }
 
 TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)
