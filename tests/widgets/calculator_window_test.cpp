@@ -1,6 +1,7 @@
 // The real Calculator window, offscreen: clicks at twips-derived points go
 // through Qt's own hit-testing to whichever control lies on top there.
 #include "support/engine_fixture.h"
+#include "tests/widgets/eventually.h"
 #include "window/calculator.h"
 #include "window/face_picture.h"
 #include "window/key_table.h"
@@ -74,6 +75,17 @@ TEST_F(WindowTest, OpensAsABorderlessCalculatorShowingZero)
     EXPECT_EQ(window->size(), QSize(234, 330));
     EXPECT_EQ(Readout(), "0,");
     EXPECT_EQ(Memory(), "0");
+}
+
+// Once its first frame is shown, the window settles: the display draws with
+// the fonts from then on (and has its tooltip), and the window has its icon.
+TEST_F(WindowTest, SettlesAfterItsFirstFrame)
+{
+    auto* readout = window->findChild<ReadoutLabel*>(QStringLiteral("Readout"));
+    EXPECT_TRUE(Eventually([readout] { return readout->Settled(); })) << "the display never took up its fonts";
+    EXPECT_EQ(readout->toolTip(), "0,");
+    EXPECT_TRUE(Eventually([this] { return !window->windowIcon().isNull(); })) << "the window has no icon";
+    EXPECT_FALSE(window->windowIcon().pixmap(32, 32).isNull());
 }
 
 TEST_F(WindowTest, MemoryLabelLiesUnderTheFace)

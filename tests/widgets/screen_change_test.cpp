@@ -3,6 +3,7 @@
 // working. Runs on two offscreen screens (two_screens.json, ratios 1 and 2);
 // with one screen only, it is skipped.
 #include "support/engine_fixture.h"
+#include "tests/widgets/eventually.h"
 #include "window/calculator.h"
 #include "window/key_table.h"
 #include "window/readout_label.h"
@@ -27,7 +28,7 @@ QScreen* ScreenOfRatio(qreal ratio)
 void PutOn(Calculator& window, const QScreen& screen)
 {
     window.move(screen.geometry().topLeft() + QPoint(40, 30));
-    QTRY_COMPARE_WITH_TIMEOUT(window.screen(), &screen, 5000);
+    ASSERT_TRUE(Eventually([&] { return window.screen() == &screen; })) << "the window did not reach the screen";
 }
 
 // What the window shows now, drawn as it draws itself on its screen.
