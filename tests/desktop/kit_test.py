@@ -2,7 +2,7 @@
 """The kit's own promises: a wait gives up saying what it saw, lets no
 unexpected error pass for "not yet", and a session ends what it started.
 
-usage: kit_test.py [unittest options]
+usage: kit_test.py KEYMAP_TOOL [unittest options]
 """
 import os
 import time
@@ -49,5 +49,27 @@ class SessionCleanUp(unittest.TestCase):
         self.assertFalse(os.path.exists(runtime))
 
 
+class KeymapTool(unittest.TestCase):
+    """What calcolatrice-keymap prints, which every script clicks by: a few
+    controls' places, written out here from the window's drawing."""
+
+    EXPECTED = {  # name: left, top, width, height, kind, spoken
+        "face": (-8, -8, 249, 345, "face", ""),
+        "Readout": (24, 24, 184, 33, "display", "display"),
+        "off": (88, 88, 37, 24, "off", "spegni"),
+        "number7": (56, 168, 41, 25, "key", "sette"),
+        "operator1": (176, 224, 41, 65, "key", "più"),
+        "cancelentry": (16, 264, 41, 25, "key", "cancella numero"),
+    }
+
+    def test_places_kinds_and_names(self):
+        keymap = kit.Keymap(kit.ARGS["keymap"])
+        for name, (left, top, width, height, kind, spoken) in self.EXPECTED.items():
+            control = keymap[name]
+            self.assertEqual((control.rect, control.kind, control.spoken),
+                             ((left, top, width, height), kind, spoken), name)
+        self.assertEqual(len(keymap.spoken_names("key")), 23)
+
+
 if __name__ == "__main__":
-    kit.main()
+    kit.main("keymap")
