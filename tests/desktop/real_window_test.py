@@ -12,7 +12,7 @@ import unittest
 
 import kit
 from kit import check
-from window_manager_test import OnX11
+from window_manager_test import OnX11, cut_connection_env
 
 
 class BareXServer(OnX11, unittest.TestCase):
@@ -28,6 +28,9 @@ class BareXServer(OnX11, unittest.TestCase):
 
     def test_the_program_ends_with_status_1_when_the_x_server_ends(self):
         # As with xkill: Qt says "The X11 connection broke" and ends it.
+        self.session.stop_program()
+        self.start_program(cut_connection_env(self.session))
+        self.wait_until_started_fully()
         self.x11.close()
         self.session.x11 = None
         dict(self.session.started)["Xvfb"].terminate()

@@ -45,16 +45,30 @@ INTO_CORNER = 2
 GRASPABLE = 48            # the square of the window that a drag leaves on the work area at the least
 OK_FROM_BOTTOM_RIGHT = (52, 24)  # the middle of the warning's OK button, from its bottom-right corner
 
-# How the program is ended from outside, and the status it ends with. xkill
-# cuts the program's connection to the X server, which the program cannot
-# tell from the server's end: Qt then says "The X11 connection broke" and
-# ends it with status 1, as X programs do when their display is gone.
+# How the program is ended from outside, the status it ends with, and
+# whether that cuts its connection to the X server. xkill does, and the
+# program cannot tell it from the server's end: Qt then says "The X11
+# connection broke" and ends it with status 1, as X programs do when their
+# display is gone.
 ENDS = (
-    ("OFF clicked", lambda t: t.calc.click("off"), 0),
-    ("its window closed", lambda t: t.x11.ask_to_close(t.calc.window), 0),
-    ("its window destroyed", lambda t: t.x11.xdotool("windowclose", t.calc.window), 0),
-    ("xkill", lambda t: t.x11.xkill(t.calc.window), 1),
+    ("OFF clicked", lambda t: t.calc.click("off"), 0, False),
+    ("its window closed", lambda t: t.x11.ask_to_close(t.calc.window), 0, False),
+    ("its window destroyed", lambda t: t.x11.xdotool("windowclose", t.calc.window), 0, False),
+    ("xkill", lambda t: t.x11.xkill(t.calc.window), 1, True),
 )
+
+
+def cut_connection_env(session):
+    """The environment of a program whose connection to the X server is to
+    be cut, for the sanitizer build's LeakSanitizer: Qt then ends it with
+    exit(1) from inside its event loop, so nothing is destroyed, and the
+    blocks fontconfig keeps for Qt's font database, which it hides from
+    LeakSanitizer and frees when that is destroyed, are named here as not
+    lost. Whatever else is left, our own code's included, is reported."""
+    path = os.path.join(session.runtime, "cut-connection.supp")
+    with open(path, "w") as supp:
+        supp.write("leak:libfontconfig.so\n")
+    return {"LSAN_OPTIONS": f"suppressions={path}:print_suppressions=0"}
 
 
 class OnX11:
@@ -70,10 +84,16 @@ class OnX11:
         self.keymap = kit.Keymap(kit.ARGS["keymap"])
         self.start_program()
 
-    def start_program(self):
-        self.calc = kit.RunningCalculator(self.session, self.keymap, kit.ARGS["program"])
+    def start_program(self, extra_env=None):
+        self.calc = kit.RunningCalculator(self.session, self.keymap, kit.ARGS["program"], extra_env=extra_env)
         self.calc.settle()
         self.first = self.calc.picture()
+
+    def wait_until_started_fully(self):
+        """Waits for what follows the first frame to be done: the fonts are
+        loaded and the window icon set (on the window, _NET_WM_ICON)."""
+        self.session.wait_for("the window icon", lambda: self.x11.property(self.calc.window, "_NET_WM_ICON") != [])
+        self.calc.settle()
 
     # helpers
 
@@ -331,10 +351,12 @@ class OnX11:
     # the end
 
     def test_the_program_ends_from_outside_with_its_status(self):
-        for number, (how, end, status) in enumerate(ENDS):
+        for number, (how, end, status, cuts) in enumerate(ENDS):
             with self.subTest(end=how):
-                if number > 0:
-                    self.start_program()
+                if number > 0 or cuts:
+                    self.session.stop_program()
+                    self.start_program(cut_connection_env(self.session) if cuts else None)
+                self.wait_until_started_fully()
                 end(self)
                 ended = self.session.wait_for_exit(how, deadline=10)
                 check(ended == status, f"{how}: the program ended with status {ended}, not {status}; it wrote: "
