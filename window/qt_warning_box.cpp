@@ -50,6 +50,10 @@ protected:
 void QtWarningBox::ShowWarning(std::string_view message, std::string_view title)
 {
     CentredMessageBox box(QMessageBox::Warning, FromUtf8(title), FromUtf8(message), QMessageBox::Ok, parent_);
+    // On X11 a click on the calculator while the box waits gives the
+    // calculator the focus (Qt's doing): the keyboard comes back to the box.
+    // (Elsewhere the calculator calls BringToFront once it is active.)
+    KeepKeyboardWhileShown(&box, parent_);
     open_ = &box;
     box.exec();
 }

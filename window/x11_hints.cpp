@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -97,6 +98,98 @@ private:
     std::function<void()> then_;
 };
 
+// The time of the user's last action in the window, as Qt keeps it in
+// _NET_WM_USER_TIME (on the window, or on the window it names for that in
+// _NET_WM_USER_TIME_WINDOW); XCB_CURRENT_TIME when there is none.
+xcb_timestamp_t UserTime(xcb_connection_t* connection, xcb_window_t window)
+{
+    const auto [userTime, userTimeWindow] =
+        Atoms<2>(connection, {"_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW"});
+    const std::vector<std::uint32_t> named = Values(connection, window, userTimeWindow, XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t> time =
+        Values(connection, named.size() == 1 ? named[0] : window, userTime, XCB_ATOM_CARDINAL);
+    return time.size() == 1 ? time[0] : xcb_timestamp_t{XCB_CURRENT_TIME};
+}
+
+// Whether the input focus is on the window or inside it.
+bool HasFocus(xcb_connection_t* connection, xcb_window_t window)
+{
+    const Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!reply)
+        return false;
+    xcb_window_t focus = reply->focus;
+    while (focus != XCB_WINDOW_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT) {
+        if (focus == window)
+            return true;
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, focus), nullptr));
+        if (!tree || tree->parent == tree->root)
+            return false;
+        focus = tree->parent;
+    }
+    return false;
+}
+
+// Watches the X events Qt reads for the owner's taking the focus while the
+// box is shown. A child of the box, so it goes with it.
+class KeyboardReturn final : public QObject, public QAbstractNativeEventFilter {
+public:
+    KeyboardReturn(QWidget* box, QWidget* owner) : QObject(box), box_(box), owner_(owner)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~KeyboardReturn() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    KeyboardReturn(const KeyboardReturn&) = delete;
+    KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || owner_ == nullptr || !box_->isVisible())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_IN)
+            return false;
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        const auto ownerId = static_cast<xcb_window_t>(owner_->internalWinId());
+        // The focus itself, not the pointer's passing over a focused root,
+        // and not a window manager's keyboard grab starting or ending.
+        const bool focused = focus->detail != XCB_NOTIFY_DETAIL_POINTER
+            && focus->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT && focus->detail != XCB_NOTIFY_DETAIL_NONE;
+        const bool ordinary = focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
+        if (ownerId != XCB_WINDOW_NONE && focus->event == ownerId && focused && ordinary)
+            HandKeyboardToBox(ownerId);
+        return false;
+    }
+
+private:
+    void HandKeyboardToBox(xcb_window_t ownerId) const
+    {
+        xcb_connection_t* connection = Connection();
+        const auto boxId = static_cast<xcb_window_t>(box_->internalWinId());
+        if (connection == nullptr || boxId == XCB_WINDOW_NONE || !HasFocus(connection, ownerId))
+            return;
+        const xcb_window_t root = Root(connection, boxId);
+        if (root == XCB_WINDOW_NONE)
+            return;
+        const auto [active] = Atoms<1>(connection, {"_NET_ACTIVE_WINDOW"});
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = boxId;
+        request.type = active;
+        request.data.data32[0] = 2; // the source: a pager, which a window manager obeys
+        request.data.data32[1] = UserTime(connection, ownerId);
+        request.data.data32[2] = ownerId; // the window active now
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(connection);
+    }
+
+    QWidget* box_;
+    QPointer<QWidget> owner_;
+};
+
 } // namespace
 
 void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then)
@@ -104,6 +197,13 @@ void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then)
     if (Connection() == nullptr)
         return;
     new DestroyWatch(window, static_cast<xcb_window_t>(window->winId()), std::move(then));
+}
+
+void KeepKeyboardWhileShown(QWidget* box, QWidget* owner)
+{
+    if (Connection() == nullptr || owner == nullptr)
+        return;
+    new KeyboardReturn(box, owner->window());
 }
 
 void KeepOutOfTaskbarAndPager(QWidget* window)

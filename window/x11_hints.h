@@ -1,9 +1,9 @@
 // What the calculator asks of an X11 window manager that Qt's widgets have
-// no words for: to keep the window out of taskbars and pagers, and the size
-// of the frame it will put round a window not yet shown; and what Qt does
-// not tell: that the window was destroyed by another program. On any other
-// window system (Wayland, offscreen) the compositor decides, and these do
-// nothing.
+// no words for: to keep the window out of taskbars and pagers, the size of
+// the frame it will put round a window not yet shown, and the keyboard for
+// the warning when the calculator takes it; and what Qt does not tell: that
+// the window was destroyed by another program. On any other window system
+// (Wayland, offscreen) the compositor decides, and these do nothing.
 #pragma once
 
 #include <QMargins>
@@ -32,5 +32,17 @@ void KeepOutOfTaskbarAndPager(QWidget* window);
 // manager). Qt goes on as if it were there; the calculator ends instead.
 // The watch lasts as long as the window.
 void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then);
+
+// While `box` is shown, hands the keyboard back to it whenever `owner`, the
+// window it blocks, takes the input focus: the window manager is asked to
+// activate the box (raised, with the keyboard) as a pager asks it, with the
+// time of the user's last action in `owner`. Qt itself gives the focus to a
+// window clicked even while a modal box blocks it, then asks for the box as
+// an application, which a window manager may ignore (kwin does when it
+// believes it has just focused the box itself). The request is sent only
+// while `owner` holds the focus, so it passes the keyboard between two
+// windows of this program and takes it from no other. The watch goes with
+// the box.
+void KeepKeyboardWhileShown(QWidget* box, QWidget* owner);
 
 } // namespace calc

@@ -1,22 +1,30 @@
 #!/usr/bin/python3
 """The real program under a real window manager on Xvfb, as users run it,
-with pointer input as fast as users give it:
+with pointer input as fast as users give it (the scenarios of OnX11 also run
+with no window manager, in real_window_test.py):
 
 - the window asks to be left out of taskbars and pagers, is not framed and
   opens at its own place;
 - a click on the bare face, however quick and however busy the program,
   leaves the window where it was and not following the pointer;
 - a drag keeps the point pressed under the pointer: moving straight after
-  the press, in a flick, and with the program stopped across the press;
+  the press, in a flick, with the program stopped across the press, and
+  after a drag that the window manager (or the program) held back at the
+  screen's edge;
+- dragged into any corner, enough of the window stays on the work area to
+  be grasped again (48x48 px at the least; a window manager may keep more);
 - the division-by-zero warning opens centred, frame and all, over the
   calculator, unmoved, moved and near the screen's edge, wholly on the
   screen; a click on the calculator brings it back on top with the
   keyboard; Enter or a click on OK dismisses it and leaves the first number;
 - a key held down looks pushed in; a press dragged off its key runs nothing;
-- the program ends with status 0 when its window is destroyed from outside.
+- how the program ends from outside: OFF, its window closed or destroyed,
+  ends it with status 0; xkill, which cuts its connection to the X server,
+  with the status 1 of Qt's "The X11 connection broke".
 
-usage: window_manager_test.py CALCOLATRICE KEYMAP_TOOL openbox|icewm [unittest options]
+usage: window_manager_test.py CALCOLATRICE KEYMAP_TOOL openbox|icewm|mutter|kwin_x11|xfwm4 [unittest options]
 """
+import contextlib
 import os
 import signal
 import unittest
@@ -28,18 +36,63 @@ SCREEN = (1024, 768)
 HOME = (169, 77)          # where the calculator opens: 2535, 1155 twips
 BARE_FACE = (113, 313)    # bare body under the keys, in the window
 BESIDE_OFF = (30, 100)    # bare face left of the memory keys' row, above it
+# The bare rim 8 px in from each of the window's corners.
+NEAR_CORNER = {"top-left": (8, 8), "top-right": (226, 8), "bottom-left": (8, 322), "bottom-right": (226, 322)}
+# Where a drag into the screen's top-left corner takes the pointer: 2 px in,
+# as a window manager may act on a pointer pushed into the very corner
+# (kwin's hot corners).
+INTO_CORNER = 2
+GRASPABLE = 48            # the square of the window that a drag leaves on the work area at the least
 OK_FROM_BOTTOM_RIGHT = (52, 24)  # the middle of the warning's OK button, from its bottom-right corner
 
+# How the program is ended from outside, the status it ends with, and
+# whether that cuts its connection to the X server. xkill does, and the
+# program cannot tell it from the server's end: Qt then says "The X11
+# connection broke" and ends it with status 1, as X programs do when their
+# display is gone.
+ENDS = (
+    ("OFF clicked", lambda t: t.calc.click("off"), 0, False),
+    ("its window closed", lambda t: t.x11.ask_to_close(t.calc.window), 0, False),
+    ("its window destroyed", lambda t: t.x11.xdotool("windowclose", t.calc.window), 0, False),
+    ("xkill", lambda t: t.x11.xkill(t.calc.window), 1, True),
+)
 
-class UnderWindowManager(unittest.TestCase):
+
+def cut_connection_env(session):
+    """The environment of a program whose connection to the X server is to
+    be cut, for the sanitizer build's LeakSanitizer: Qt then ends it with
+    exit(1) from inside its event loop, so nothing is destroyed, and the
+    blocks fontconfig keeps for Qt's font database, which it hides from
+    LeakSanitizer and frees when that is destroyed, are named here as not
+    lost. Whatever else is left, our own code's included, is reported."""
+    path = os.path.join(session.runtime, "cut-connection.supp")
+    with open(path, "w") as supp:
+        supp.write("leak:libfontconfig.so\n")
+    return {"LSAN_OPTIONS": f"suppressions={path}:print_suppressions=0"}
+
+
+class OnX11:
+    """The scenarios of the real window on an X server, under the window
+    manager named on the command line, or none."""
+
     def setUp(self):
-        self.session = kit.Session("wm")
+        self.manager = kit.ARGS.get("manager")
+        self.session = kit.Session(self.manager or "bare-x")
         self.addCleanup(self.session.close)
         self.x11 = self.session.start_xvfb(SCREEN)
-        self.session.start_window_manager(kit.ARGS["manager"])
+        self.wm = self.session.start_window_manager(self.manager) if self.manager is not None else None
         self.keymap = kit.Keymap(kit.ARGS["keymap"])
-        self.calc = kit.RunningCalculator(self.session, self.keymap, kit.ARGS["program"])
-        self.first = self.calc.wait_stable()
+        self.start_program()
+
+    def start_program(self, extra_env=None):
+        self.calc = kit.RunningCalculator(self.session, self.keymap, kit.ARGS["program"], extra_env=extra_env)
+        self.calc.settle()
+        self.first = self.calc.picture()
+
+    def wait_until_started_fully(self):
+        """Waits for what follows the first frame to be done: the fonts are
+        loaded and the window icon set (on the window, _NET_WM_ICON)."""
+        self.session.wait_for("the window icon", lambda: self.x11.property(self.calc.window, "_NET_WM_ICON") != [])
         self.calc.settle()
 
     # helpers
@@ -50,6 +103,11 @@ class UnderWindowManager(unittest.TestCase):
     def on_face(self, point=BARE_FACE):
         x, y = self.where()
         return x + point[0], y + point[1]
+
+    def settled_picture(self):
+        """The window's picture once the program has done all it was sent."""
+        self.calc.settle()
+        return self.calc.picture()
 
     def check_not_held(self, what):
         """After the program and the window manager have taken every event:
@@ -62,6 +120,19 @@ class UnderWindowManager(unittest.TestCase):
         self.calc.settle()
         check(self.where() == before, f"after {what} the window followed the pointer from {before} to {self.where()}")
 
+    @contextlib.contextmanager
+    def window_manager_stopped(self):
+        """Holds the window manager, if there is one, stopped: what it is
+        sent meanwhile waits for it, as for a busy one."""
+        if self.wm is None:
+            yield
+            return
+        os.kill(self.wm.pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(self.wm.pid, signal.SIGCONT)
+
     def check_landed(self, start, by, how):
         self.calc.settle()
         now = self.where()
@@ -69,6 +140,38 @@ class UnderWindowManager(unittest.TestCase):
         check(abs(now[0] - expected[0]) <= 1 and abs(now[1] - expected[1]) <= 1,
               f"{how}: dragged by {by} from {start}, the calculator landed at {now}, not {expected}")
         check(not self.x11.pointer_grabbed(), f"{how}: the pointer is still held after the drag")
+
+    def drag(self, start, by, steps, pause=None):
+        """A drag from start by `by` in the steps given, with `pause`
+        seconds between steps (none: moves as fast as they come)."""
+        moves = []
+        for i in range(1, steps + 1):
+            if pause:
+                moves += ["sleep", pause]
+            moves += ["mousemove", start[0] + by[0] * i // steps, start[1] + by[1] * i // steps]
+        self.x11.xdotool("mousemove", *start, "mousedown", 1, *moves, "mouseup", 1)
+
+    def drag_to(self, grip, target):
+        """Presses the window at `grip` (a point of it) and drags the pointer
+        to `target` on the screen."""
+        start = self.on_face(grip)
+        self.drag(start, (target[0] - start[0], target[1] - start[1]), steps=20)
+        self.calc.settle()
+
+    def on_work_area(self):
+        """The window's part on the work area: width, height."""
+        x, y, w, h = self.x11.geometry(self.calc.window)
+        ax, ay, aw, ah = self.x11.work_area()
+        return max(0, min(x + w, ax + aw) - max(x, ax)), max(0, min(y + h, ay + ah) - max(y, ay))
+
+    def grip_on_work_area(self):
+        """A point of the bare rim that is on the work area, in the window."""
+        x, y = self.where()
+        ax, ay, aw, ah = self.x11.work_area()
+        for grip in NEAR_CORNER.values():
+            if ax <= x + grip[0] < ax + aw and ay <= y + grip[1] < ay + ah:
+                return grip
+        raise kit.Failure(f"no corner of the calculator at {x},{y} is on the work area to grasp it by")
 
     def open_warning(self):
         self.calc.click("number6", "operator0", "number0", "operator4")
@@ -97,30 +200,11 @@ class UnderWindowManager(unittest.TestCase):
         self.check_six_kept()
 
     def check_six_kept(self):
-        shown = self.calc.wait_stable()
+        shown = self.settled_picture()
         self.calc.click("cancel", "number6")  # '6,' keyed afresh looks the same
-        six = self.calc.wait_stable()
-        check(shown == six, "after the warning the display does not show '6,'")
+        check(self.settled_picture() == shown, "after the warning the display does not show '6,'")
 
-    def drag(self, start, by, steps, pause=None):
-        """A drag from start by `by` in the steps given, with `pause`
-        seconds between steps (none: moves as fast as they come)."""
-        moves = []
-        for i in range(1, steps + 1):
-            if pause:
-                moves += ["sleep", pause]
-            moves += ["mousemove", start[0] + by[0] * i // steps, start[1] + by[1] * i // steps]
-        self.x11.xdotool("mousemove", *start, "mousedown", 1, *moves, "mouseup", 1)
-
-    # the window
-
-    def test_kept_out_of_taskbars_unframed_at_home(self):
-        state = self.x11.atom_names(self.calc.window, "_NET_WM_STATE")
-        for wanted in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"):
-            check(wanted in state, f"_NET_WM_STATE is {state}, without {wanted}")
-        extents = self.x11.property(self.calc.window, "_NET_FRAME_EXTENTS")
-        check(extents in ([], [0, 0, 0, 0]), f"the window manager framed the calculator: {extents}")
-        check(self.where() == HOME, f"the calculator opened at {self.where()}, not {HOME}")
+    # clicks and drags of the face
 
     def test_a_click_with_no_gap_leaves_the_window(self):
         self.x11.xdotool("mousemove", *self.on_face(BESIDE_OFF), "mousedown", 1, "mouseup", 1)
@@ -159,10 +243,46 @@ class UnderWindowManager(unittest.TestCase):
         self.x11.xdotool("mousemove", px + 90, py + 45, "mouseup", 1)
         self.check_landed(start, (90, 45), "the program stopped across the press")
 
-    def test_the_program_ends_when_its_window_is_destroyed(self):
-        self.x11.xdotool("windowclose", self.calc.window)
-        status = self.session.wait_for_exit("its window was destroyed", deadline=10)
-        check(status == 0, f"the program ended with status {status} when its window was destroyed")
+    def test_a_drag_after_a_held_back_drag_keeps_its_grip(self):
+        # Pressed near its bottom-right corner and dragged into the screen's
+        # top-left corner, the window is held back short of the pointer: by
+        # the window manager, or by the program keeping a part of it on the
+        # screen.
+        grip = NEAR_CORNER["bottom-right"]
+        start = self.on_face(grip)
+        by = (INTO_CORNER - start[0], INTO_CORNER - start[1])
+        self.x11.xdotool("mousemove", *start, "mousedown", 1,
+                         *[a for i in range(1, 21) for a in ("mousemove", start[0] + by[0] * i // 20,
+                                                             start[1] + by[1] * i // 20)])
+        self.calc.settle()
+        held = self.where()
+        check(self.on_work_area() != (0, 0), f"the drag into the corner left the calculator off the screen, at {held}")
+        # The window manager, busy, has yet to answer the last moves of that
+        # drag when the button is let go and the window pressed again: the
+        # program cannot have heard where the window was held. The second
+        # drag starts from where the window really is.
+        with self.window_manager_stopped():
+            self.x11.xdotool("mousemove", INTO_CORNER + 1, INTO_CORNER + 1, "mousemove", INTO_CORNER, INTO_CORNER,
+                             "mouseup", 1)
+            self.drag((held[0] + grip[0], held[1] + grip[1]), (300, 300), steps=30)
+        self.check_landed(held, (300, 300), f"pressed again at {grip} in the window held back at {held}")
+
+    def test_a_graspable_part_stays_on_the_screen(self):
+        ax, ay, aw, ah = self.x11.work_area()
+        left, top = ax + INTO_CORNER, ay + INTO_CORNER
+        right, bottom = ax + aw - 1 - INTO_CORNER, ay + ah - 1 - INTO_CORNER
+        corners = {"top-left": ((left, top), "bottom-right"), "top-right": ((right, top), "bottom-left"),
+                   "bottom-left": ((left, bottom), "top-right"), "bottom-right": ((right, bottom), "top-left")}
+        for corner, (target, far_side) in corners.items():
+            with self.subTest(corner=corner):
+                self.drag_to(self.grip_on_work_area(), (ax + aw // 2, ay + ah // 2))  # back in the middle
+                # Pressed at its far side, the window is dragged as far past
+                # the corner as the pointer can take it.
+                self.drag_to(NEAR_CORNER[far_side], target)
+                width, height = self.on_work_area()
+                check(width >= GRASPABLE and height >= GRASPABLE,
+                      f"dragged into the work area's {corner} corner, the calculator at {self.where()} keeps "
+                      f"{width}x{height} px on it, less than {GRASPABLE}x{GRASPABLE}")
 
     # the warning
 
@@ -193,7 +313,7 @@ class UnderWindowManager(unittest.TestCase):
         self.check_warning_centred(box, "at the screen's right edge")
         self.dismiss_with_return_and_check_six(box)
 
-    def test_a_click_on_the_calculator_brings_the_warning_back(self):
+    def test_a_click_on_the_calculator_brings_the_warning_back_with_the_keyboard(self):
         box = self.open_warning()
         bx, by, bw, bh = self.x11.frame(box)
         cx, cy, cw, ch = self.x11.frame(self.calc.window)
@@ -202,29 +322,55 @@ class UnderWindowManager(unittest.TestCase):
                     if not (bx <= cx + x < bx + bw and by <= cy + y < by + bh))
         self.x11.xdotool("mousemove", *spot, "click", 1)
         self.calc.settle()
-        stacking = self.x11.stacking()
-        check(stacking and stacking[-1] == box, f"after a click on the calculator the top window is "
-              f"{stacking[-1] if stacking else None}, not the warning {box}")
-        self.session.wait_for("the warning to have the keyboard", lambda: self.x11.active_window() == box
-                              or kit.NotYet(f"active window {self.x11.active_window()}"))
+        check(self.x11.stacked_above(box, self.calc.window),
+              "after a click on the calculator the warning is not stacked above it")
+        focus = self.x11.input_focus()
+        check(focus == box, f"after a click on the calculator the keyboard is {focus:#x}'s, not the warning's "
+              f"{box:#x} (the calculator is {self.calc.window:#x})")
+        if self.manager is not None:
+            active = self.x11.active_window()
+            check(active == box, f"after a click on the calculator {self.manager}'s active window is "
+                  f"{active and hex(active)}, not the warning {box:#x}")
         self.dismiss_with_return_and_check_six(box)
 
     # keys
 
     def test_a_held_key_looks_pushed_in_and_a_press_taken_off_runs_nothing(self):
-        first = self.first
         self.x11.xdotool("mousemove", *self.calc.point("memoryclear"), "mousedown", 1)
-        self.calc.wait_stable(differs_from=first)
+        check(self.settled_picture() != self.first, "MC held down does not look pushed in")
         self.x11.xdotool("mouseup", 1)
-        self.calc.wait_for_picture("MC to come back up", lambda picture: picture == first)
+        check(self.settled_picture() == self.first, "MC did not come back up once let go")
 
         self.x11.xdotool("mousemove", *self.calc.point("number7"), "mousedown", 1)
-        self.calc.wait_stable(differs_from=first)
+        check(self.settled_picture() != self.first, "7 held down does not look pushed in")
         self.x11.xdotool("mousemove", *self.on_face())
-        self.calc.wait_for_picture("7 to come back up as the pointer leaves", lambda picture: picture == first)
+        check(self.settled_picture() == self.first, "7 did not come back up as the pointer left it")
         self.x11.xdotool("mouseup", 1)
-        self.calc.settle()
-        check(self.calc.wait_stable() == first, "a press released off its key changed the calculator")
+        check(self.settled_picture() == self.first, "a press released off its key changed the calculator")
+
+    # the end
+
+    def test_the_program_ends_from_outside_with_its_status(self):
+        for number, (how, end, status, cuts) in enumerate(ENDS):
+            with self.subTest(end=how):
+                if number > 0 or cuts:
+                    self.session.stop_program()
+                    self.start_program(cut_connection_env(self.session) if cuts else None)
+                self.wait_until_started_fully()
+                end(self)
+                ended = self.session.wait_for_exit(how, deadline=10)
+                check(ended == status, f"{how}: the program ended with status {ended}, not {status}; it wrote: "
+                      f"{self.session.output()[-500:] or 'nothing'}")
+
+
+class UnderWindowManager(OnX11, unittest.TestCase):
+    def test_kept_out_of_taskbars_unframed_at_home(self):
+        state = self.x11.atom_names(self.calc.window, "_NET_WM_STATE")
+        for wanted in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"):
+            check(wanted in state, f"_NET_WM_STATE is {state}, without {wanted}")
+        extents = self.x11.property(self.calc.window, "_NET_FRAME_EXTENTS")
+        check(extents in ([], [0, 0, 0, 0]), f"the window manager framed the calculator: {extents}")
+        check(self.where() == HOME, f"the calculator opened at {self.where()}, not {HOME}")
 
 
 if __name__ == "__main__":

@@ -204,25 +204,44 @@ class Session:
         self.x11 = X11(self)
         return self.x11
 
+    # The window managers a session can start: the command, and whether it
+    # wants a session bus of its own (kwin and mutter register their
+    # services on one; xfwm4 reads its settings through xfconf there).
+    WINDOW_MANAGERS = {
+        "openbox": (["openbox", "--sm-disable"], False),
+        "icewm": (["icewm", "--replace"], False),
+        "mutter": (["mutter", "--x11", "--replace", "--sm-disable"], True),
+        "kwin_x11": (["kwin_x11", "--replace"], True),
+        "xfwm4": (["xfwm4", "--replace"], True),
+    }
+
     def start_window_manager(self, kind):
-        """Starts openbox or icewm and waits until it manages the screen."""
+        """Starts a window manager of WINDOW_MANAGERS and waits until it
+        manages the screen."""
+        argv, wants_bus = self.WINDOW_MANAGERS[kind]
+        if wants_bus and "DBUS_SESSION_BUS_ADDRESS" not in self.env:
+            self.start_dbus()
         log_path = os.path.join(self.runtime, f"{kind}.log")
-        argv = {"openbox": ["openbox", "--sm-disable"],
-                "icewm": ["icewm", "--replace"]}[kind]
+        env = dict(self.env, QT_QPA_PLATFORM="xcb")  # kwin_x11 is a Qt program of the X server
         with open(log_path, "w") as log:
-            wm = self._started(kind, subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL,
+            wm = self._started(kind, subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
                                                       stdout=log, stderr=subprocess.STDOUT))
 
-        def managing():
+        def announced():
             check(wm.poll() is None, f"{kind} ended at start with status {wm.returncode}: "
                   + self.read_file(log_path)[-2000:])
             return self.x11.window_manager_ready()
 
-        wait_for(f"{kind} to manage the screen", managing)
+        wait_for(f"{kind} to announce itself", announced)
         # It announces itself before it has finished starting, and openbox
         # drops the requests it is sent meanwhile, a program's request to
-        # show its window included: the program starts once it answers.
-        self.x11.window_manager_round_trip()
+        # show its window included: the program starts once the manager has
+        # taken on a window of the kit's own.
+        try:
+            self.x11.window_manager_takes_a_window()
+        except Failure as failure:
+            raise Failure(f"{failure}\n{kind}: {self.processes_state()}; its log:\n"
+                          + self.read_file(log_path)[-2000:]) from None
         return wm
 
     def start_weston(self):

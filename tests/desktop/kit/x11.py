@@ -22,7 +22,7 @@ class X11:
         self.display.close()
 
     def atom(self, name):
-        return self.display.intern_atom(name)
+        return self.display.get_atom(name)  # asked of the server once per name
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=self.session.env, check=True)
@@ -90,17 +90,40 @@ class X11:
         return (-at.x, -at.y, g.width, g.height)
 
     def frame(self, wid):
-        """The rectangle the window takes on the screen with its frame: its
-        ancestor that is a child of the root, as the window manager draws it."""
+        """The rectangle the window takes on the screen with its frame, as
+        the window manager says it draws it (_NET_FRAME_EXTENTS: a frame
+        window may be larger, with borders it does not draw, as mutter's
+        is); with no such word, the window's ancestor that is a child of
+        the root."""
+        extents = self.property(wid, "_NET_FRAME_EXTENTS", self.Xatom.CARDINAL)
+        if len(extents) == 4:
+            left, right, top, bottom = extents
+            x, y, width, height = self.geometry(wid)
+            return (x - left, y - top, width + left + right, height + top + bottom)
+        g = self.window(self.toplevel(wid)).get_geometry()
+        border = g.border_width
+        return (g.x, g.y, g.width + 2 * border, g.height + 2 * border)
+
+    def toplevel(self, wid):
+        """The window's ancestor that is a child of the root (its frame,
+        under a window manager that frames it), or the window itself."""
         window = self.window(wid)
         while True:
             parent = window.query_tree().parent
             if parent.id == self.root.id:
-                break
+                return window.id
             window = parent
-        g = window.get_geometry()
-        border = g.border_width
-        return (g.x, g.y, g.width + 2 * border, g.height + 2 * border)
+
+    def stacked_above(self, upper, lower):
+        """Whether the first window is stacked above the second, as the X
+        server stacks them (their frames, under a window manager)."""
+        order = [child.id for child in self.root.query_tree().children]  # bottom to top
+        return order.index(self.toplevel(upper)) > order.index(self.toplevel(lower))
+
+    def input_focus(self):
+        """The window that has the keyboard."""
+        focus = self.display.get_input_focus().focus
+        return getattr(focus, "id", focus)
 
     def work_area(self):
         """The screen less the window manager's panels: x, y, width, height."""
@@ -111,8 +134,26 @@ class X11:
         active = self.property(self.root.id, "_NET_ACTIVE_WINDOW", self.Xatom.WINDOW)
         return active[0] if active else None
 
-    def stacking(self):
-        return self.property(self.root.id, "_NET_CLIENT_LIST_STACKING", self.Xatom.WINDOW)
+    def ask_to_close(self, wid):
+        """Asks for the window to be closed as a user closes it from outside:
+        through the window manager as a taskbar does (_NET_CLOSE_WINDOW,
+        which it passes on as WM_DELETE_WINDOW), or with none, by sending
+        WM_DELETE_WINDOW itself."""
+        from Xlib.protocol import event
+        window = self.window(wid)
+        if self.window_manager_ready():
+            self.root.send_event(event.ClientMessage(window=window, client_type=self.atom("_NET_CLOSE_WINDOW"),
+                                                     data=(32, [self.X.CurrentTime, 2, 0, 0, 0])),
+                                 event_mask=self.X.SubstructureRedirectMask | self.X.SubstructureNotifyMask)
+        else:
+            window.send_event(event.ClientMessage(window=window, client_type=self.atom("WM_PROTOCOLS"),
+                                                  data=(32, [self.atom("WM_DELETE_WINDOW"), self.X.CurrentTime, 0, 0, 0])))
+        self.display.sync()
+
+    def xkill(self, wid):
+        """Cuts the connection of the window's program to the X server, as
+        xkill does."""
+        subprocess.run(["xkill", "-id", str(wid)], env=self.session.env, check=True, capture_output=True)
 
     def pointer_grabbed(self):
         """Whether some client holds the pointer (a window manager moving a
@@ -125,11 +166,46 @@ class X11:
             return False
         return True
 
+    def window_manager_takes_a_window(self):
+        """Returns once the window manager has taken on a window of our own:
+        the proof that it manages windows, whatever it announced before. The
+        window is shown again at each look until it is taken: a manager that
+        has just announced itself may drop what it is sent until it has
+        started (openbox does), and one that is not yet watching lets it
+        show unmanaged, to take it on when it does. The window is gone again
+        when this returns, and the manager has seen it go."""
+        probe = self.root.create_window(0, 0, 10, 10, 0, self.X.CopyFromParent)
+        wm_state = self.atom("WM_STATE")
+
+        def taken():
+            if probe.get_full_property(wm_state, wm_state) is not None:
+                return True
+            probe.map()
+            self.display.sync()
+            return NotYet("the window is not taken on yet")
+        try:
+            wait_for("the window manager to take on a window", taken)
+        finally:
+            probe.destroy()
+            self.display.sync()
+        self.window_manager_round_trip()
+
     def window_manager_round_trip(self):
         """Returns once the window manager has dealt with everything sent to
-        it before: it answers a frame-extents request for a window of our
-        own, and takes its requests in order. The request is sent again at
-        each look until it is answered: a window manager that has just
+        it before: it answers a request sent after them, and takes the
+        requests and events it is sent in order. The request is a frame
+        extents request for a window of our own where the manager says it
+        answers those; else (kwin) a request to its own selection of the
+        screen (WM_Sn, which a manager owns while it manages the screen) for
+        the time it took it, answered, granted or refused, by an event."""
+        if self.atom("_NET_REQUEST_FRAME_EXTENTS") in self.property(self.root.id, "_NET_SUPPORTED", self.Xatom.ATOM):
+            self._frame_extents_round_trip()
+        else:
+            self._selection_round_trip()
+
+    def _frame_extents_round_trip(self):
+        """The answer is a property on the window. The request is sent again
+        at each look until it is answered: a window manager that has just
         announced itself may still be starting, and openbox drops what it is
         sent until it has started."""
         probe = self.root.create_window(0, 0, 10, 10, 0, self.X.CopyFromParent)
@@ -146,6 +222,35 @@ class X11:
             return NotYet("no answer yet")
         try:
             wait_for("the window manager to answer a frame extents request", answered)
+        finally:
+            probe.destroy()
+            self.display.sync()
+
+    def _selection_round_trip(self):
+        """The answer is a SelectionNotify event for a window of our own.
+        Asked only while the selection has an owner: with none, the X server
+        itself would answer."""
+        selection = self.atom(f"WM_S{self.display.get_default_screen()}")
+        timestamp = self.atom("TIMESTAMP")
+        probe = self.root.create_window(0, 0, 10, 10, 0, self.X.CopyFromParent)
+
+        def answered():
+            while self.display.pending_events():
+                e = self.display.next_event()
+                if (e.type == self.X.SelectionNotify and getattr(e.requestor, "id", e.requestor) == probe.id
+                        and e.target == timestamp):
+                    return True
+            owner = self.display.get_selection_owner(selection)
+            if getattr(owner, "id", owner) == self.X.NONE:
+                return NotYet(f"no owner of {self.display.get_atom_name(selection)}")
+            if not asked:
+                probe.convert_selection(selection, timestamp, self.atom("CALC_KIT_ANSWER"), self.X.CurrentTime)
+                self.display.sync()
+                asked.append(True)
+            return NotYet("no answer yet")
+        asked = []
+        try:
+            wait_for("the window manager to answer a request to its selection", answered)
         finally:
             probe.destroy()
             self.display.sync()
@@ -199,9 +304,9 @@ class RunningCalculator:
     """The program started on a session's X server, clicked by real pointer
     events at the places the key map gives."""
 
-    def __init__(self, session, keymap, program, wrapper=(), deadline=DEADLINE_SECONDS):
+    def __init__(self, session, keymap, program, wrapper=(), deadline=DEADLINE_SECONDS, extra_env=None):
         self.session, self.keymap, self.x11 = session, keymap, session.x11
-        session.start_program(program, "xcb", wrapper=wrapper)
+        session.start_program(program, "xcb", extra_env=extra_env, wrapper=wrapper)
         self.window = session.wait_for("the calculator's window", lambda: self.calculator_window(), deadline)
 
     def calculator_window(self):
@@ -212,10 +317,21 @@ class RunningCalculator:
         return kit_not_yet_windows(self.x11, self.session.program.pid)
 
     def settle(self):
-        """Returns once the program has read every event sent before, and
-        the window manager, if there is one, has done what it asked."""
+        """Returns once everything sent before has been done: the window
+        manager, if there is one, has passed on the input it holds (a
+        manager that takes the clicks on a window first hands them on once
+        it has dealt with them: focus, raising); the program has read every
+        event and done what they ask; the window manager has done what the
+        program asked of it. The program is pinged twice: Qt answers a ping
+        as soon as it reads it, but acts on the input and focus it read with
+        it only once it has read the whole batch; the second ping, sent once
+        the first is answered, comes in a later batch."""
+        managed = self.x11.window_manager_ready()
+        if managed:
+            self.x11.window_manager_round_trip()
         self.x11.ping(self.window)
-        if self.x11.window_manager_ready():
+        self.x11.ping(self.window)
+        if managed:
             self.x11.window_manager_round_trip()
 
     def other_windows(self):
