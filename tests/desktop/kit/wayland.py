@@ -44,7 +44,8 @@ def start_weston(session):
 # has them: where each is, which has the keyboard, which is on top.
 
 class Toplevel:
-    """One of the program's windows as the compositor has it."""
+    """One of the program's windows as the compositor has it: its frame on
+    the screen (title bar and borders the compositor draws included)."""
 
     def __init__(self, title, rect, focused, ident):
         self.title, self.rect, self.focused, self.ident = title, tuple(rect), focused, ident
@@ -63,7 +64,7 @@ class Compositor:
 
     def __init__(self, session, process, socket_path, screen):
         self.session, self.process, self.socket_path, self.screen = session, process, socket_path, screen
-        self.pointer = None
+        self.pointer = self.keyboard = None
 
     def round_trip(self):
         """Returns once the compositor has dealt with all the tests sent it."""
@@ -146,7 +147,7 @@ class Sway(Compositor):
         os.makedirs(home, mode=0o700)
         config = os.path.join(home, "config")
         with open(config, "w") as f:
-            f.write(f"output HEADLESS-1 resolution {screen[0]}x{screen[1]} position 0 0\n")
+            f.write(f"output HEADLESS-1 resolution {screen[0]}x{screen[1]} position 0 0\nxwayland disable\n")
         for path in (home, config):
             os.chown(path, nobody.pw_uid, nobody.pw_gid)
         self.ipc = SwayIpc(os.path.join(home, "ipc.sock"))
@@ -173,8 +174,9 @@ class Sway(Compositor):
         sockets = [n for n in os.listdir(home) if n.startswith("wayland-") and not n.endswith(".lock")]
         check(len(sockets) == 1, f"sway's folder holds the Wayland sockets {sockets}")
         super().__init__(session, process, os.path.join(home, sockets[0]), screen)
-        from .wayland_input import VirtualPointer
+        from .wayland_input import VirtualKeyboard, VirtualPointer
         self.pointer = VirtualPointer(self.socket_path, screen)
+        self.keyboard = VirtualKeyboard(self.socket_path)
 
     def windows(self, pid):
         found = []
@@ -183,8 +185,11 @@ class Sway(Compositor):
             for key in ("nodes", "floating_nodes"):
                 for child in node.get(key, []):
                     if child.get("pid") == pid:
-                        r = child["rect"]
-                        found.append(Toplevel(child.get("name"), (r["x"], r["y"], r["width"], r["height"]),
+                        # The frame: the container and, above it, its title
+                        # bar (deco_rect, on the screen for a floating one).
+                        r, deco = child["rect"], child.get("deco_rect") or {}
+                        top = r["y"] - deco.get("height", 0)
+                        found.append(Toplevel(child.get("name"), (r["x"], top, r["width"], r["y"] + r["height"] - top),
                                               child.get("focused"), child["id"]))
                     walk(child)
 
@@ -227,7 +232,7 @@ class KWin(Compositor):
         _wait_ready_fifo(session, process, "kwin_wayland", fifo, self.log_path)
         super().__init__(session, process, os.path.join(session.env["XDG_RUNTIME_DIR"], "calc-kwin"), screen)
         from .wayland_input import FakeInput
-        self.pointer = FakeInput(self.socket_path, screen)
+        self.pointer = self.keyboard = FakeInput(self.socket_path, screen)
         import dbus  # python3-dbus
         self.bus = dbus.bus.BusConnection(session.env["DBUS_SESSION_BUS_ADDRESS"])
         self.scripts = 0

@@ -19,6 +19,12 @@ import time
 from .waiting import DEADLINE_SECONDS, Failure, check
 
 BTN_LEFT = 0x110
+KEYS = {"Return": 28, "Escape": 1}  # evdev key codes
+
+# A keymap for a virtual keyboard, compiled by the compositor from its own
+# XKB data: an ordinary PC keyboard with the US layout.
+KEYMAP = (b'xkb_keymap { xkb_keycodes { include "evdev+aliases(qwerty)" }; xkb_types { include "complete" }; '
+          b'xkb_compat { include "complete" }; xkb_symbols { include "pc+us+inet(evdev)" }; };\0')
 
 
 def _fixed(value):
@@ -66,8 +72,11 @@ class WireClient:
         if flush:
             self.flush()
 
-    def flush(self):
-        self.socket.sendall(self.outgoing)
+    def flush(self, fds=()):
+        if fds:
+            self.socket.sendmsg([self.outgoing], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack(f"<{len(fds)}i", *fds))])
+        else:
+            self.socket.sendall(self.outgoing)
         self.outgoing = b""
 
     def bind(self, interface, version):
@@ -154,6 +163,37 @@ class VirtualPointer:
         self.wire.close()
 
 
+class VirtualKeyboard:
+    """A keyboard of the tests' own on a wlroots compositor:
+    zwp_virtual_keyboard_v1 with an ordinary keymap."""
+
+    def __init__(self, socket_path):
+        self.wire = WireClient(socket_path)
+        seat = self.wire.bind("wl_seat", 1)
+        manager = self.wire.bind("zwp_virtual_keyboard_manager_v1", 1)
+        self.keyboard = self.wire.new_id()
+        self.wire.request(manager, 0, "on", seat, self.keyboard)  # create_virtual_keyboard
+        keymap = os.memfd_create("calc-keymap")
+        try:
+            os.write(keymap, KEYMAP)
+            # keymap(format xkb_v1, fd, size): the fd goes beside the message.
+            self.wire.request(self.keyboard, 0, "uu", 1, len(KEYMAP), flush=False)
+            self.wire.flush(fds=(keymap,))
+        finally:
+            os.close(keymap)
+        self.wire.round_trip()
+
+    def tap(self, name):
+        """Presses and releases a key (Return, Escape)."""
+        for state in (1, 0):
+            self.wire.request(self.keyboard, 1, "uuu", _millis(), KEYS[name], state, flush=False)
+        self.wire.flush()
+        self.wire.round_trip()
+
+    def close(self):
+        self.wire.close()
+
+
 class FakeInput:
     """KDE's fake input on kwin_wayland (org_kde_kwin_fake_input, version
     4 for absolute motion). kwin takes it only from a client that has
@@ -172,6 +212,13 @@ class FakeInput:
 
     def button(self, down, flush=True):
         self.wire.request(self.fake, 2, "uu", BTN_LEFT, 1 if down else 0, flush=flush)
+
+    def tap(self, name):
+        """Presses and releases a key (Return, Escape): keyboard_key."""
+        for state in (1, 0):
+            self.wire.request(self.fake, 10, "uu", KEYS[name], state, flush=False)
+        self.wire.flush()
+        self.wire.round_trip()
 
     def flush(self):
         self.wire.flush()
