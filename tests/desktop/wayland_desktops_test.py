@@ -42,8 +42,16 @@ NEAR_CORNER = (3, 3)      # bare face by the window's top-left corner
 OK_FROM_BOTTOM_RIGHT = (52, 24)  # the middle of the warning's OK button, from its bottom-right corner
 GRIP = 2                  # how far the pressed point may slip in a drag at a hand's pace
 
+# Where the warning comes back on top with the keyboard after a click on the
+# calculator (shown anew, it is put there as any new window); elsewhere it
+# must at least stay reachable.
+BACK_WITH_THE_KEYBOARD = {"sway": True, "kwin_wayland": True, "mutter": True}
+
 COMPOSITORS = {"sway": "Sway", "kwin_wayland": "KWin", "mutter": "Mutter"}
 
+# What the program asks when the calculator is activated over its warning.
+# (Qt asks for the calculator's own activation too: that is not an answer.)
+ACTIVATION_ANSWER = re.compile(r'-> (?:xdg_activation_v1@\d+\.activate\("[^"]*", wl_surface@(\d+)\)|xdg_surface@\d+\.(get_toplevel)\()')
 POINTER_EVENT = re.compile(r"\] wl_pointer@\d+\.(enter|motion|button|leave)\(")
 
 
@@ -144,8 +152,8 @@ class OnCompositor(unittest.TestCase):
         face then moves nothing: first by a little, read by the program each
         time, then by 100 pixels."""
         before = self.where()
-        px, py = self.pointer_at
-        for step, (dx, dy) in enumerate(((3, 2), (6, 4), (100, 50)), 1):
+        px, py = self.on_face()  # back over the face, from wherever it was let go
+        for step, (dx, dy) in enumerate(((0, 0), (3, 2), (6, 4), (100, 50)), 1):
             how = self.move_to(px + dx, py + dy, expect_read=True)
             check(how == "read" and self.where() == before,
                   f"after {what} the window followed the pointer from {before} to {self.where()} (step {step})")
@@ -280,12 +288,15 @@ class OnCompositor(unittest.TestCase):
 
     def open_warning(self):
         self.click_control("number6", "operator0", "number0", "operator4")
-        return self.session.wait_for("the warning", lambda: next(
-            (w for w in self.windows() if w.ident != self.calc.ident), None))
+        return self.session.wait_for("the warning", self.box)
 
-    def box(self, warning):
-        found = [w for w in self.windows() if w.ident == warning.ident]
-        return found[0] if found else None
+    def box(self):
+        """The program's one window besides the calculator, else None. (On
+        Wayland the warning may be shown anew to come back on top: it is
+        another window each time.)"""
+        others = [w for w in self.windows() if w.ident != self.calc.ident]
+        check(len(others) <= 1, f"the program has {len(others) + 1} windows: {self.windows()}")
+        return others[0] if others else None
 
     def test_the_warning_opens_over_the_calculator_wholly_on_the_screen(self):
         warning = self.open_warning()
@@ -304,26 +315,39 @@ class OnCompositor(unittest.TestCase):
                 self.check_warning_reachable(key)
 
     def check_warning_reachable(self, key):
-        warning = self.open_warning()
-        bx, by_, bw, bh = self.box(warning).rect
+        bx, by_, bw, bh = self.open_warning().rect
         cx, cy, cw, ch = self.calculator().rect
         spot = next((cx + x, cy + y) for x, y in ((30, 100), (30, 310), (200, 310), (200, 100))
                     if not (bx <= cx + x < bx + bw and by_ <= cy + y < by_ + bh))
         self.move_to(*spot, expect_read=True)
+        answers = len(ACTIVATION_ANSWER.findall(self.session.output()))
+        calculator_surface = re.search(r"wl_pointer@\d+\.enter\(\d+, wl_surface@(\d+)", self.session.output()).group(1)
         self.click_no_gap()
-        self.desk.round_trip()
-        # The calculator has been activated; the program has answered
-        # (asked for the warning back, or not) once it has read the pointer after it.
-        self.move_to(spot[0] + 1, spot[1], expect_read=True)
+
+        # The click activates the calculator, and the program answers: it asks
+        # for the warning's activation, or shows it anew; once shown anew,
+        # the compositor has put it where it puts a new window.
+        def answered():
+            said = [m for m in ACTIVATION_ANSWER.findall(self.session.output())[answers:] if m[0] != calculator_surface]
+            return said or kit.NotYet(self.windows())
+
+        said = self.session.wait_for("the program to answer the calculator's activation", answered)
+        if any(shown_anew for _, shown_anew in said):
+            self.session.wait_for("the warning shown anew", self.box)
         self.desk.round_trip()
         stack = self.windows()
+        warning = self.box()
+        check(warning is not None, "the warning went away on a click on the calculator")
         on_top = stack[-1].ident == warning.ident
-        focused = self.box(warning).focused
+        focused = warning.focused
         report(f"after a click on the calculator: the warning on top {on_top}, with the keyboard {focused}; {stack}")
-        if not (on_top and focused):
+        if BACK_WITH_THE_KEYBOARD[kit.ARGS["compositor"]]:
+            check(on_top and focused, f"after a click on the calculator the warning is {'' if on_top else 'not '}on top, "
+                  f"{'with' if focused else 'without'} the keyboard: {stack}")
+        elif not (on_top and focused):
             # Refused: the warning must still be reachable; its OK button not
             # covered, and once the warning is clicked the keyboard reaches it.
-            bx, by_, bw, bh = self.box(warning).rect
+            bx, by_, bw, bh = warning.rect
             ok = (bx + bw - OK_FROM_BOTTOM_RIGHT[0], by_ + bh - OK_FROM_BOTTOM_RIGHT[1])
             cx, cy, cw, ch = self.calculator().rect
             covered = cx <= ok[0] < cx + cw and cy <= ok[1] < cy + ch and not on_top
@@ -332,9 +356,9 @@ class OnCompositor(unittest.TestCase):
             self.click_no_gap()
             self.desk.round_trip()
             self.session.wait_for("the warning to have the keyboard once clicked",
-                                  lambda: (self.box(warning) or kit.NotYet("gone")).focused or kit.NotYet(self.windows()))
+                                  lambda: (self.box() or kit.NotYet("gone")).focused or kit.NotYet(self.windows()))
         self.desk.keyboard.tap(key)
-        self.session.wait_for(f"{key} to close the warning", lambda: self.box(warning) is None or kit.NotYet(self.windows()))
+        self.session.wait_for(f"{key} to close the warning", lambda: self.box() is None or kit.NotYet(self.windows()))
 
     # the program's end
 

@@ -220,9 +220,7 @@ class KWin(Compositor):
         fifo = os.path.join(folder, "ready")
         os.mkfifo(fifo, 0o600)
         self.log_path = os.path.join(session.runtime, "kwin.log")
-        env = dict(session.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_COMPOSE="Q",
-                   QT_QPA_PLATFORM="wayland")  # kwin's own Qt, on itself
-        env.pop("DISPLAY", None)
+        env = dict(session.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_COMPOSE="Q")
         with open(self.log_path, "w") as log:
             process = session._started("kwin_wayland", subprocess.Popen(
                 [binary, "--virtual", f"--width={screen[0]}", f"--height={screen[1]}", "--socket=calc-kwin",
@@ -253,6 +251,7 @@ class KWin(Compositor):
             for line in self.session.read_file(self.log_path).splitlines():
                 if f"{marker} " in line:
                     return line.split(f"{marker} ", 1)[1]
+                check(f"{marker}.js" not in line, f"KWin refused the script: {line}")
             return None
 
         said = wait_for(f"the KWin script {marker} to print", printed)
@@ -261,7 +260,9 @@ class KWin(Compositor):
 
     def windows(self, pid):
         listed = self.script(f"""
-            return workspace.stackingOrder.filter(function(c) {{ return c.pid == {pid}; }}).map(function(c) {{
+            var mine = workspace.clientList().filter(function(c) {{ return c.pid == {pid}; }});
+            mine.sort(function(a, b) {{ return a.stackingOrder - b.stackingOrder; }});
+            return mine.map(function(c) {{
                 var g = c.frameGeometry;
                 return [c.caption, [g.x, g.y, g.width, g.height], workspace.activeClient == c,
                         c.internalId.toString()];
@@ -270,7 +271,7 @@ class KWin(Compositor):
 
     def close_window(self, window):
         self.script(f"""
-            var found = workspace.stackingOrder.filter(function(c) {{
+            var found = workspace.clientList().filter(function(c) {{
                 return c.internalId.toString() == "{window.ident}"; }});
             found.forEach(function(c) {{ c.closeWindow(); }});
             return found.length;""")
