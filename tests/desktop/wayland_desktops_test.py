@@ -24,7 +24,7 @@ it has logged a pointer event the tests sent, it has read everything the
 compositor sent before (it reads its events in order). What happened to
 the window is asked of the compositor.
 
-usage: wayland_desktops_test.py CALCOLATRICE KEYMAP_TOOL sway|kwin_wayland|mutter [unittest options]
+usage: wayland_desktops_test.py CALCOLATRICE KEYMAP_TOOL sway|kwin_wayland|mutter DESKTOP_ENTRY [unittest options]
 """
 import os
 import re
@@ -60,15 +60,74 @@ def report(text):
     print(f"[{kit.ARGS['compositor']}] {text}", file=sys.stderr, flush=True)
 
 
+def start_compositor(case):
+    """A session with a private bus and the compositor named on the command
+    line, for a test case; ended with the case."""
+    case.session = kit.Session("wl-" + kit.ARGS["compositor"])
+    case.addCleanup(case.session.close)
+    case.session.start_dbus()
+    case.desk = getattr(wayland, COMPOSITORS[kit.ARGS["compositor"]])(case.session)
+    case.session.env["WAYLAND_DISPLAY"] = case.desk.socket_path
+
+
+class ThroughAccessibility(unittest.TestCase):
+    """What a screen reader does, on every compositor (the only input mutter
+    takes here): the program runs as a Wayland client saying nothing, keys
+    work, the memory is never heard, the warning is an alert closed by its
+    OK, and OFF ends the program with status 0. And the app id."""
+
+    def setUp(self):
+        start_compositor(self)
+
+    def test_works_saying_nothing_and_off_ends_it(self):
+        a11y = kit.Accessibility(self.session, kit.Keymap(kit.ARGS["keymap"]))
+        self.session.start_program(kit.ARGS["program"], "wayland", accessible=True)
+        app = a11y.application()
+        keys, display = a11y.keys(app), a11y.display(app)
+        check(a11y.read(display) == "0,", f"the display reads {display.name!r} at start, not '0,'")
+        a11y.press_reading(keys, display, [("uno", "1,"), ("due", "12,"), ("più", "12,"), ("tre", "3,"), ("uguale", "15")])
+        a11y.press_reading(keys, display, kit.MEMORY_4567)
+        check(a11y.holders_of(app, "4567") == [], f"the memory is heard from {a11y.holders_of(app, '4567')}")
+        for key in ("cancella tutto", "sei", "diviso", "zero", "uguale"):
+            a11y.press(keys[key])
+        box = a11y.other_windows(app)
+        pyatspi = a11y.pyatspi
+        check([b.getRole() for b in box] == [pyatspi.ROLE_ALERT], f"not one alert: {[b.getRoleName() for b in box]}")
+        a11y.press(pyatspi.utils.findDescendant(box[0], lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON))
+        self.session.wait_for("the warning to close", lambda: a11y.other_windows(app) == [])
+        check(a11y.read(display) == "6,", f"the display reads {display.name!r} after the warning, not '6,'")
+        said = self.session.output()
+        check(said == "", f"the program wrote this on {kit.ARGS['compositor']}:\n{said}")
+        a11y.end_with_off(keys)
+
+    def test_tells_the_compositor_the_desktop_entry_it_belongs_to(self):
+        expected = os.path.basename(kit.ARGS["entry"]).removesuffix(".desktop")
+        self.session.start_program(kit.ARGS["program"], "wayland", extra_env={"WAYLAND_DEBUG": "client"})
+        said = self.session.wait_for("the program to give its window an app id", lambda: re.findall(
+            r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', self.session.output()) or kit.NotYet("no set_app_id yet"))
+        check(said == [expected], f"the window's app id is {said}, not the desktop entry's {expected!r}")
+
+
+    def test_the_program_ends_when_the_compositor_goes_away(self):
+        # Qt's Wayland client ends the program when its connection breaks.
+        self.session.start_program(kit.ARGS["program"], "wayland", extra_env={"WAYLAND_DEBUG": "client"})
+        self.session.wait_for("the program's window to be configured", lambda: re.search(
+            r"-> xdg_surface@\d+\.ack_configure", self.session.output()))
+        self.desk.process.terminate()
+        self.desk.process.wait(timeout=30)
+        status = self.session.wait_for_exit("the compositor went away", deadline=10)
+        said = [line for line in self.session.output().splitlines() if not line.startswith("[")]
+        report(f"the compositor gone: the program ended with status {status}, saying {said or 'nothing'}")
+        check(status is not None and status >= 0, f"the program was killed by signal {-status} when the compositor went away")
+
 class OnCompositor(unittest.TestCase):
     def setUp(self):
-        self.session = kit.Session("wl-" + kit.ARGS["compositor"])
-        self.addCleanup(self.session.close)
+        start_compositor(self)
+        if not self.desk.can_drive_pointer:
+            self.skipTest(f"{self.desk.name}: no pointer input from outside here, nor window positions "
+                          "(see kit/wayland.py)")
         if os.environ.get("CALC_KEEP_OUTPUT"):  # debugging aid
             self.addCleanup(lambda: open(os.environ["CALC_KEEP_OUTPUT"], "w").write(self.session.output()))
-        self.session.start_dbus()
-        self.desk = getattr(wayland, COMPOSITORS[kit.ARGS["compositor"]])(self.session)
-        self.session.env["WAYLAND_DISPLAY"] = self.desk.socket_path
         self.keymap = kit.Keymap(kit.ARGS["keymap"])
         self.session.start_program(kit.ARGS["program"], "wayland", extra_env={"WAYLAND_DEBUG": "client"})
         pid = self.session.program.pid
@@ -375,13 +434,6 @@ class OnCompositor(unittest.TestCase):
         status = self.session.wait_for_exit("the compositor closed its window", deadline=10)
         check(status == 0, f"the program ended with status {status} when the compositor closed its window")
 
-    def test_the_program_ends_when_the_compositor_goes_away(self):
-        self.desk.process.terminate()
-        self.desk.process.wait(timeout=30)
-        status = self.session.wait_for_exit("the compositor went away", deadline=10)
-        report(f"the compositor gone: the program ended with status {status}; it wrote: "
-               + " | ".join(line for line in self.session.output().splitlines()[-3:]))
-
 
 if __name__ == "__main__":
-    kit.main("program", "keymap", "compositor")
+    kit.main("program", "keymap", "compositor", "entry")

@@ -275,3 +275,32 @@ class KWin(Compositor):
                 return c.internalId.toString() == "{window.ident}"; }});
             found.forEach(function(c) {{ c.closeWindow(); }});
             return found.length;""")
+
+
+class Mutter(Compositor):
+    """mutter 43 (GNOME's compositor, without gnome-shell) headless, with one
+    virtual monitor, without Xwayland. It runs the command given after its
+    options once it is ready, and ends when that command ends: the command
+    tells it is ready and then waits for the session's end.
+
+    Neither pointer input nor the windows can be had here: mutter takes input
+    from other programs only through its RemoteDesktop D-Bus session, whose
+    pointer motion never reached a window on this headless monitor (the
+    program's seat gains a pointer and hears no motion), and only
+    gnome-shell tells where windows are. The tests drive it through AT-SPI."""
+
+    name = "mutter"
+    can_drive_pointer = False
+
+    def __init__(self, session, screen=(1024, 768)):
+        check("DBUS_SESSION_BUS_ADDRESS" in session.env, "mutter needs the session bus: start it first")
+        fifo = os.path.join(session.runtime, "mutter-ready")
+        os.mkfifo(fifo, 0o600)
+        log_path = os.path.join(session.runtime, "mutter.log")
+        with open(log_path, "w") as log:
+            process = session._started("mutter", subprocess.Popen(
+                ["mutter", "--wayland", "--headless", "--no-x11", f"--virtual-monitor={screen[0]}x{screen[1]}",
+                 "--wayland-display=calc-mutter", "--", "sh", "-c", f"echo READY > {fifo}; exec sleep infinity"],
+                env=session.env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT))
+        _wait_ready_fifo(session, process, "mutter", fifo, log_path)
+        super().__init__(session, process, os.path.join(session.env["XDG_RUNTIME_DIR"], "calc-mutter"), screen)
