@@ -41,6 +41,7 @@ BESIDE_OFF = (30, 100)    # bare face left of the memory keys' row, above it
 NEAR_CORNER = (3, 3)      # bare face by the window's top-left corner
 OK_FROM_BOTTOM_RIGHT = (52, 24)  # the middle of the warning's OK button, from its bottom-right corner
 GRIP = 2                  # how far the pressed point may slip in a drag at a hand's pace
+HAND_START = [(1, 0), (1, 1), (1, 0), (1, 1), (2, 1), (2, 1)]  # a hand's first motions, in pixels
 
 # Where the warning comes back on top with the keyboard after a click on the
 # calculator (shown anew, it is put there as any new window); elsewhere it
@@ -231,13 +232,7 @@ class OnCompositor(unittest.TestCase):
         self.press(True)
         if pace == "hand":
             self.wait_read(read + 1, "the press")
-            done = (0, 0)
-            for dx, dy in [(1, 0), (1, 1), (1, 0), (1, 1), (2, 1), (2, 1)]:
-                done = (done[0] + dx, done[1] + dy)
-                self.move_to(px + done[0], py + done[1], expect_read=True)
-            for i in range(1, steps + 1):
-                self.move_to(px + done[0] + (by[0] - done[0]) * i // steps,
-                             py + done[1] + (by[1] - done[1]) * i // steps, expect_read=True)
+            self.hand_steps((px, py), (px + by[0], py + by[1]), steps)
         else:
             for i in range(1, steps + 1):
                 if pace == "flick":
@@ -249,6 +244,17 @@ class OnCompositor(unittest.TestCase):
             self.desk.round_trip()
         self.press(False)
         return start
+
+    def hand_steps(self, start, end, steps):
+        """Moves the pointer as a hand starting a drag does: by a pixel or
+        two at first, each motion read by the program before the next (or
+        taken by a move under way), then on to the end in `steps` steps."""
+        x, y = start
+        for dx, dy in HAND_START:
+            x, y = x + dx, y + dy
+            self.move_to(x, y, expect_read=True)
+        for i in range(1, steps + 1):
+            self.move_to(x + (end[0] - x) * i // steps, y + (end[1] - y) * i // steps, expect_read=True)
 
     def landed(self, start, by, how):
         """Where the drag left the window against where it keeps the point
@@ -321,8 +327,7 @@ class OnCompositor(unittest.TestCase):
         finally:
             os.kill(pid, signal.SIGCONT)
         self.wait_read(read + 1, "the press")
-        for i in range(1, 11):
-            self.move_to(px + 18 + 72 * i // 10, py + 9 + 36 * i // 10, expect_read=True)
+        self.hand_steps((px + 18, py + 9), (px + 90, py + 45), steps=10)
         self.press(False)
         slip = self.landed(start, (90, 45), "the program stopped across the press")
         check(-18 - GRIP <= slip[0] <= GRIP and -9 - GRIP <= slip[1] <= GRIP,
