@@ -3,6 +3,7 @@
 #include "window/utf8.h"
 #include "window/x11_hints.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
@@ -55,13 +56,32 @@ void QtWarningBox::ShowWarning(std::string_view message, std::string_view title)
     // (Elsewhere the calculator calls BringToFront once it is active.)
     KeepKeyboardWhileShown(&box, parent_);
     open_ = &box;
-    box.exec();
+    // Shown again for as long as it was hidden only to come back on top
+    // (on Wayland, see BringToFront).
+    do {
+        showAgain_ = false;
+        box.exec();
+    } while (showAgain_);
 }
 
 void QtWarningBox::BringToFront()
 {
     if (open_ == nullptr)
         return;
+    // On Wayland a program may ask to have a window activated
+    // (xdg-activation), which a compositor is free to refuse, and sway does
+    // by default (it marks the window urgent and leaves it where it is,
+    // under the calculator that was just clicked). A window shown anew is
+    // what every compositor puts on top with the keyboard, centred over the
+    // window it belongs to: the box is hidden, which ends its event loop,
+    // and ShowWarning shows it again at once.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (!showAgain_) {
+            showAgain_ = true;
+            open_->hide();
+        }
+        return;
+    }
     open_->raise();
     open_->activateWindow();
 }

@@ -23,6 +23,7 @@ public:
 private:
     QWidget* parent_;
     QPointer<QMessageBox> open_;
+    bool showAgain_ = false;
 };
 
 } // namespace calc
