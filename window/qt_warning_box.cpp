@@ -32,7 +32,12 @@ protected:
             // Centred with the frame the window manager will put round it.
             const QMargins frame = ComingFrameExtents(this).value_or(QMargins());
             QRect placed(QPoint(), size().grownBy(frame));
-            placed.moveCenter(over->frameGeometry().center());
+            // Over the window where it really is, which is where Qt last
+            // put it only if the window manager let it.
+            QRect where = over->frameGeometry();
+            if (const auto real = PlaceOnTheServer(const_cast<QWidget*>(over)))
+                where.moveTopLeft(*real);
+            placed.moveCenter(where.center());
             if (const QScreen* screen = over->screen()) {
                 const QRect room = screen->availableGeometry();
                 placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));

@@ -224,6 +224,23 @@ void KeepOutOfTaskbarAndPager(QWidget* window)
     xcb_flush(connection);
 }
 
+std::optional<QPoint> PlaceOnTheServer(QWidget* window)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window == nullptr || window->internalWinId() == 0)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    const xcb_window_t root = Root(connection, id);
+    if (root == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const Reply<xcb_translate_coordinates_reply_t> reply(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr));
+    if (!reply)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatioF();
+    return QPoint(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio));
+}
+
 std::optional<QMargins> ComingFrameExtents(QWidget* window)
 {
     xcb_connection_t* connection = Connection();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 
 #include <functional>
 
@@ -21,6 +22,11 @@ namespace calc {
 // that is created but not yet mapped, which is when a window manager reads
 // the state it starts with; Qt keeps these when it maps the window.
 void KeepOutOfTaskbarAndPager(QWidget* window);
+
+// Where a shown window really is on the screen, its top-left corner in
+// logical pixels, as the X server has it: a window manager may have held a
+// move back that Qt has not heard of yet. nullopt off X11.
+[[nodiscard]] std::optional<QPoint> PlaceOnTheServer(QWidget* window);
 
 // The frame the window manager will put round this window, created but not
 // yet mapped, in logical pixels, as it answers _NET_REQUEST_FRAME_EXTENTS;

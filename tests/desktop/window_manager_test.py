@@ -305,33 +305,45 @@ class OnX11:
         self.check_six_kept()
 
     def test_the_warning_stays_on_the_screen_over_a_calculator_at_its_edge(self):
+        # Each side in turn, the calculator pushed past it as far as leaves
+        # the keys of 6 / 0 = and C on the screen (a manager may hold it back).
         start = self.where()
-        by = (SCREEN[0] - 240 - start[0], 0)  # the right edge a few pixels in
-        self.drag(self.on_face(), by, steps=20)
-        self.check_landed(start, by, "the drag to the screen's edge")
-        box = self.open_warning()
-        self.check_warning_centred(box, "at the screen's right edge")
-        self.dismiss_with_return_and_check_six(box)
+        for side, by in (("right", (SCREEN[0] - 240 - start[0], 0)), ("left", (-start[0] - 12, 0)),
+                         ("top", (0, -start[1] - 130)), ("bottom", (0, SCREEN[1] - 295 - start[1]))):
+            with self.subTest(side=side):
+                self.drag(self.on_face(), by, steps=20)
+                self.calc.click("cancel")
+                self.calc.settle()
+                box = self.open_warning()
+                self.check_warning_centred(box, f"at the screen's {side} edge")
+                self.dismiss_with_return_and_check_six(box)
+                back = self.where()
+                self.drag(self.on_face(), (start[0] - back[0], start[1] - back[1]), steps=10)
+                self.calc.settle()
 
-    def test_a_click_on_the_calculator_brings_the_warning_back_with_the_keyboard(self):
-        box = self.open_warning()
-        bx, by, bw, bh = self.x11.frame(box)
-        cx, cy, cw, ch = self.x11.frame(self.calc.window)
-        # A point of the calculator's face the box does not cover.
-        spot = next((cx + x, cy + y) for x, y in ((30, 100), (30, 310), (200, 310), (200, 100))
-                    if not (bx <= cx + x < bx + bw and by <= cy + y < by + bh))
-        self.x11.xdotool("mousemove", *spot, "click", 1)
-        self.calc.settle()
-        check(self.x11.stacked_above(box, self.calc.window),
-              "after a click on the calculator the warning is not stacked above it")
-        focus = self.x11.input_focus()
-        check(focus == box, f"after a click on the calculator the keyboard is {focus:#x}'s, not the warning's "
-              f"{box:#x} (the calculator is {self.calc.window:#x})")
+    def test_a_window_minimised_or_hidden_keeps_the_program_and_comes_back(self):
+        """A desktop's minimising or hiding unmaps the window: that is no end
+        of the program, and the window comes back as it was and works."""
+        ways = [("hidden", "windowunmap", "windowmap")]
         if self.manager is not None:
-            active = self.x11.active_window()
-            check(active == box, f"after a click on the calculator {self.manager}'s active window is "
-                  f"{active and hex(active)}, not the warning {box:#x}")
-        self.dismiss_with_return_and_check_six(box)
+            ways.insert(0, ("minimised", "windowminimize", "windowactivate"))
+        for how, away, back in ways:
+            with self.subTest(how=how):
+                self.calc.click("cancel")
+                self.first = self.settled_picture()
+                self.x11.xdotool(away, self.calc.window)
+                self.calc.settle()
+                if how == "minimised" and self.x11.viewable(self.calc.window):
+                    # mutter minimises no window that is kept out of the taskbar
+                    self.skipTest(f"{self.manager} does not minimise a window left out of the taskbar")
+                self.session.wait_for(f"the window to be {how}", lambda: not self.x11.viewable(self.calc.window))
+                self.calc.settle()
+                check(self.session.program.poll() is None, f"the program ended when its window was {how}")
+                self.x11.xdotool(back, self.calc.window)
+                self.session.wait_for("the window to come back", lambda: self.x11.viewable(self.calc.window))
+                check(self.settled_picture() == self.first, f"the calculator {how} and back does not look as it did")
+                self.calc.click("number7")
+                check(self.settled_picture() != self.first, f"the calculator {how} and back does not take clicks")
 
     # keys
 

@@ -120,6 +120,10 @@ class X11:
         order = [child.id for child in self.root.query_tree().children]  # bottom to top
         return order.index(self.toplevel(upper)) > order.index(self.toplevel(lower))
 
+    def viewable(self, wid):
+        """Whether the window is shown: mapped, and its ancestors too."""
+        return self.window(wid).get_attributes().map_state == self.X.IsViewable
+
     def input_focus(self):
         """The window that has the keyboard."""
         focus = self.display.get_input_focus().focus
