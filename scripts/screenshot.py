@@ -26,10 +26,9 @@ def main(argv):
             session.env["QT_SCALE_FACTOR"] = os.environ["QT_SCALE_FACTOR"]
         calc = kit.RunningCalculator(session, kit.Keymap(os.path.join(build, "tools", "calcolatrice-keymap")),
                                      os.path.join(build, "app", "calcolatrice"))
-        picture = calc.wait_stable()
-        if len(argv) > 2:
-            calc.click(*argv[2:])
-            calc.wait_stable(differs_from=picture)
+        session.wait_for("the window icon", lambda: session.x11.property(calc.window, "_NET_WM_ICON") != [])
+        calc.click(*argv[2:])
+        calc.settle()
         subprocess.run(["import", "-window", str(calc.window), out], env=session.env, check=True)
         print("wrote", out)
 

@@ -42,9 +42,12 @@ class UnderMemcheck(unittest.TestCase):
                 session, kit.Keymap(kit.ARGS["keymap"]), kit.ARGS["program"], deadline=SLOW,
                 wrapper=["valgrind", "--tool=memcheck", "--leak-check=full", "--xml=yes", f"--xml-file={report}",
                          "--num-callers=40"])
-            first = calc.wait_stable(deadline=SLOW)
+            # Started fully (fonts loaded, icon set: what follows the first
+            # frame), every click done, then OFF.
+            session.wait_for("the window icon", lambda: session.x11.property(calc.window, "_NET_WM_ICON") != [],
+                             deadline=SLOW)
             calc.click("number1", "number2", "operator1", "number3", "operator4", "memoryplus")
-            calc.wait_stable(differs_from=first, deadline=SLOW)
+            calc.settle()
             calc.click("off")
             status = session.wait_for_exit("OFF was clicked", deadline=SLOW)
             check(status == 0, f"the program ended with status {status}")

@@ -361,18 +361,3 @@ class RunningCalculator:
             current = self.picture()
             return current if current is not None and condition(current) else NotYet(current)
         return self.session.wait_for(what, probe, deadline)
-
-    def wait_stable(self, differs_from=None, deadline=DEADLINE_SECONDS):
-        """Waits until the picture differs from a given one, then holds
-        still over three reads in a row; returns it."""
-        seen = []
-
-        def settled(current):
-            seen.append(current)
-            if current == differs_from:
-                seen.clear()
-                return False
-            return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
-
-        what = "the window's picture to settle" + ("" if differs_from is None else " on a change")
-        return self.wait_for_picture(what, settled, deadline)
