@@ -61,6 +61,15 @@ def report(text):
     print(f"[{kit.ARGS['compositor']}] {text}", file=sys.stderr, flush=True)
 
 
+def wait_for_exit(session, why):
+    """The program's exit status once it has ended; a failure to end says
+    where its threads are."""
+    try:
+        return session.wait_for_exit(why)
+    except kit.Failure as failure:
+        raise kit.Failure(f"{failure}\n{kit.program_stacks(session.program)}") from None
+
+
 def start_compositor(case):
     """A session with a private bus and the compositor named on the command
     line, for a test case; ended with the case."""
@@ -127,8 +136,9 @@ class OnCompositor(unittest.TestCase):
         if not self.desk.can_drive_pointer:
             self.skipTest(f"{self.desk.name}: no pointer input from outside here, nor window positions "
                           "(see kit/wayland.py)")
-        if os.environ.get("CALC_KEEP_OUTPUT"):  # debugging aid
-            self.addCleanup(lambda: open(os.environ["CALC_KEEP_OUTPUT"], "w").write(self.session.output()))
+        if os.environ.get("CALC_KEEP_OUTPUT"):  # a folder to keep what the program wrote in each case
+            self.addCleanup(lambda: open(os.path.join(os.environ["CALC_KEEP_OUTPUT"], self.id().rsplit(".", 1)[1]),
+                                         "w").write(self.session.output()))
         self.keymap = kit.Keymap(kit.ARGS["keymap"])
         self.session.start_program(kit.ARGS["program"], "wayland", extra_env={"WAYLAND_DEBUG": "client"})
         pid = self.session.program.pid
@@ -431,12 +441,12 @@ class OnCompositor(unittest.TestCase):
         x, y = self.where()
         self.move_to(x + cx, y + cy, expect_read=True)
         self.click_no_gap()
-        status = self.session.wait_for_exit("OFF was clicked")
+        status = wait_for_exit(self.session, "OFF was clicked")
         check(status == 0, f"OFF ended the program with status {status}")
 
     def test_the_program_ends_with_status_0_when_the_compositor_closes_its_window(self):
         self.desk.close_window(self.calc)
-        status = self.session.wait_for_exit("the compositor closed its window", deadline=10)
+        status = wait_for_exit(self.session, "the compositor closed its window")
         check(status == 0, f"the program ended with status {status} when the compositor closed its window")
 
 
