@@ -7,6 +7,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -16,5 +19,15 @@ int main(int argc, char** argv)
     calc::InstallAccessibility(); // before the window, whose interfaces Qt keeps once made
     calc::Calculator calculator;
     calculator.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Qt 6.4's Wayland client can deadlock tearing its connection down (the
+    // display's destructor waits for an event thread that waits for
+    // another), leaving the program running after OFF. There is nothing left
+    // to save or free that the system does not take back: on Wayland the
+    // process ends here, with the event loop's status.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -224,7 +224,9 @@ void Calculator::mousePressEvent(QMouseEvent* event)
     drag_.reset();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         facePressed_ = true;
-        AskCompositorToMove();
+        // Asked once Qt has handed out every input event it has read: a
+        // release read with the press is then known.
+        QMetaObject::invokeMethod(this, &Calculator::AskCompositorToMove, Qt::QueuedConnection);
         return;
     }
     drag_ = Drag{event->position(), event->globalPosition(), false};
@@ -260,10 +262,11 @@ void Calculator::mouseReleaseEvent(QMouseEvent* event)
 // compositor refuses once the button is up.
 void Calculator::AskCompositorToMove()
 {
-    if (askingToMove_ || windowHandle() == nullptr)
+    if (askingToMove_ || windowHandle() == nullptr || !facePressed_)
         return;
     askingToMove_ = true;
     QGuiApplication::sync();
+    QCoreApplication::processEvents(); // what the round trip brought in
     askingToMove_ = false;
     if (facePressed_ && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
         windowHandle()->startSystemMove();

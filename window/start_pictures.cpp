@@ -38,18 +38,20 @@ const std::vector<Entry>& Drawn()
     return drawn;
 }
 
-const Entry* Find(QStringView name, qreal ratio, QSize pixels)
+const Entry* Find(QStringView name, qreal ratio, QSize pixels, int slack)
 {
     for (const Entry& entry : Drawn()) {
-        if (entry.name == name && SameRatio(entry.ratio, ratio) && entry.pixels == pixels)
+        if (entry.name == name && SameRatio(entry.ratio, ratio) &&
+            std::abs(entry.pixels.width() - pixels.width()) <= slack &&
+            std::abs(entry.pixels.height() - pixels.height()) <= slack)
             return &entry;
     }
     return nullptr;
 }
 
-QImage Read(QStringView name, qreal ratio, QSize pixels)
+QImage Read(QStringView name, qreal ratio, QSize pixels, int slack)
 {
-    const Entry* entry = Find(name, ratio, pixels);
+    const Entry* entry = Find(name, ratio, pixels, slack);
     if (entry == nullptr)
         return {};
     // Its format named, and no other tried: no plugin is asked.

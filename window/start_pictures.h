@@ -33,11 +33,14 @@ struct Entry {
 [[nodiscard]] const std::vector<Entry>& Drawn();
 
 // The entry of the picture drawn ahead under this name at this pixel ratio
-// and size in device pixels, or null when the build drew none such.
-[[nodiscard]] const Entry* Find(QStringView name, qreal ratio, QSize pixels);
+// and size in device pixels, or null when the build drew none such. Within
+// `slack` device pixels will do: Qt may carry a ratio with a float's
+// precision (1.1 as 1.09999), and a size rounded from it may come out a
+// pixel short of the build's.
+[[nodiscard]] const Entry* Find(QStringView name, qreal ratio, QSize pixels, int slack = 0);
 
 // That picture read, with its ratio; a null image when there is none.
-[[nodiscard]] QImage Read(QStringView name, qreal ratio, QSize pixels);
+[[nodiscard]] QImage Read(QStringView name, qreal ratio, QSize pixels, int slack = 0);
 
 // The text the display shows in its pictures.
 [[nodiscard]] QString DisplayText();
