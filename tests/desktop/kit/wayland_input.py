@@ -129,7 +129,21 @@ def _millis():
     return int(time.monotonic() * 1000) & 0xFFFFFFFF
 
 
-class VirtualPointer:
+class _WireDevice:
+    """An input device of the tests' own, over its own connection to the
+    compositor (self.wire)."""
+
+    def flush(self):
+        self.wire.flush()
+
+    def round_trip(self):
+        self.wire.round_trip()
+
+    def close(self):
+        self.wire.close()
+
+
+class VirtualPointer(_WireDevice):
     """A pointer device of the tests' own on a wlroots compositor (sway):
     zwlr_virtual_pointer_v1, absolute motion over the whole output."""
 
@@ -153,17 +167,8 @@ class VirtualPointer:
         self.wire.request(self.pointer, 2, "uuu", _millis(), BTN_LEFT, 1 if down else 0, flush=False)
         self._frame(flush)
 
-    def flush(self):
-        self.wire.flush()
 
-    def round_trip(self):
-        self.wire.round_trip()
-
-    def close(self):
-        self.wire.close()
-
-
-class VirtualKeyboard:
+class VirtualKeyboard(_WireDevice):
     """A keyboard of the tests' own on a wlroots compositor:
     zwp_virtual_keyboard_v1 with an ordinary keymap."""
 
@@ -190,11 +195,8 @@ class VirtualKeyboard:
         self.wire.flush()
         self.wire.round_trip()
 
-    def close(self):
-        self.wire.close()
 
-
-class FakeInput:
+class FakeInput(_WireDevice):
     """KDE's fake input on kwin_wayland (org_kde_kwin_fake_input, version
     4 for absolute motion). kwin takes it only from a client that has
     authenticated, which it grants without asking when started with
@@ -220,11 +222,3 @@ class FakeInput:
         self.wire.flush()
         self.wire.round_trip()
 
-    def flush(self):
-        self.wire.flush()
-
-    def round_trip(self):
-        self.wire.round_trip()
-
-    def close(self):
-        self.wire.close()
