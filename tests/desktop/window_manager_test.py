@@ -312,8 +312,8 @@ class OnX11:
                          ("top", (0, -start[1] - 130)), ("bottom", (0, SCREEN[1] - 295 - start[1]))):
             with self.subTest(side=side):
                 self.drag(self.on_face(), by, steps=20)
+                self.calc.settle()  # where the window manager let it stay
                 self.calc.click("cancel")
-                self.calc.settle()
                 box = self.open_warning()
                 self.check_warning_centred(box, f"at the screen's {side} edge")
                 self.dismiss_with_return_and_check_six(box)

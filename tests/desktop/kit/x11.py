@@ -6,7 +6,7 @@ started on it, clicked at the places the key map gives."""
 import hashlib
 import subprocess
 
-from .waiting import DEADLINE_SECONDS, NotYet, wait_for
+from .waiting import DEADLINE_SECONDS, Failure, NotYet, wait_for
 
 class X11:
     """The X server of a session as the tests look at it, and real input."""
@@ -226,6 +226,8 @@ class X11:
             return NotYet("no answer yet")
         try:
             wait_for("the window manager to answer a frame extents request", answered)
+        except Failure as failure:
+            raise Failure(f"{failure}\n{self.session.processes_state()}") from None
         finally:
             probe.destroy()
             self.display.sync()
