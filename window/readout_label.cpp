@@ -40,18 +40,20 @@ qreal MarkRoom(const QFontMetricsF& metrics)
     return (kMarkWidth + kMarkGap) * figure;
 }
 
-// The window and its border, in device pixels. The widget's rectangle as the
-// device sees it has its edges rounded to whole device pixels, as Qt rounds
-// the widget's clip; the outermost device pixel on each side is the border
-// and everything inside it is yellow. (At a fractional scale a border drawn
-// in logical pixels is smeared over two device rows, or falls outside the
-// clip and leaves a yellow edge.)
+// A rectangle's edges rounded to whole device pixels, as Qt rounds a
+// widget's clip.
 QRect Rounded(const QRectF& exact)
 {
     return {QPoint(qRound(exact.left()), qRound(exact.top())),
             QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1)};
 }
 
+// The window and its border, in device pixels. The widget's rectangle as the
+// device sees it has its edges rounded to whole device pixels, as Qt rounds
+// the widget's clip; the outermost device pixel on each side is the border
+// and everything inside it is yellow. (At a fractional scale a border drawn
+// in logical pixels is smeared over two device rows, or falls outside the
+// clip and leaves a yellow edge.)
 void DrawWindow(QPainter& painter, const QRect& logical)
 {
     const QTransform toDevice = painter.deviceTransform();
@@ -125,13 +127,13 @@ void ReadoutLabel::Settle()
     update();
 }
 
-// The build's picture for the widget's size and pixel ratio; the text
-// instead when the build drew none such.
 QRect ReadoutLabel::DevicePixels(const QRectF& inWindow, qreal ratio)
 {
     return Rounded(QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio));
 }
 
+// The build's picture for the widget's size and pixel ratio; the text
+// instead when the build drew none such.
 void ReadoutLabel::ReadPicture()
 {
     const qreal ratio = devicePixelRatioF();

@@ -40,6 +40,15 @@ void PressAll(Calculator& window, std::initializer_list<Key> keys)
         window.Press(key);
 }
 
+// Shown on the screen, with 12 + 3 = keyed.
+void OpenOnAndAdd(Calculator& window, const QScreen& screen)
+{
+    PutOn(window, screen);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PressAll(window, {Key::Digit1, Key::Digit2, Key::Plus, Key::Digit3, Key::Equals});
+}
+
 TEST(ScreenChange, ACalculatorCarriedToAnotherRatioRedrawsAsOneOpenedThere)
 {
     QScreen* plain = ScreenOfRatio(1.0);
@@ -49,20 +58,14 @@ TEST(ScreenChange, ACalculatorCarriedToAnotherRatioRedrawsAsOneOpenedThere)
 
     RecordingWarnings warnings;
     Calculator carried(&warnings);
-    PutOn(carried, *plain);
-    carried.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&carried));
-    PressAll(carried, {Key::Digit1, Key::Digit2, Key::Plus, Key::Digit3, Key::Equals});
+    ASSERT_NO_FATAL_FAILURE(OpenOnAndAdd(carried, *plain));
     const QImage beforeMove = Shown(carried);
 
     PutOn(carried, *dense);
     EXPECT_EQ(carried.devicePixelRatioF(), 2.0);
     RecordingWarnings otherWarnings;
     Calculator openedThere(&otherWarnings);
-    PutOn(openedThere, *dense);
-    openedThere.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&openedThere));
-    PressAll(openedThere, {Key::Digit1, Key::Digit2, Key::Plus, Key::Digit3, Key::Equals});
+    ASSERT_NO_FATAL_FAILURE(OpenOnAndAdd(openedThere, *dense));
     const QImage moved = Shown(carried);
     EXPECT_EQ(moved.size(), carried.size() * 2);
     EXPECT_TRUE(moved == Shown(openedThere)) << "the carried calculator does not look as one opened at ratio 2";
