@@ -21,7 +21,7 @@ def main(argv):
     subprocess.run(["cmake", "--build", build, "--target", "calcolatrice", "calcolatrice-keymap"], check=True,
                    stdout=subprocess.DEVNULL)
     with kit.Session("screenshot") as session:
-        session.start_xvfb()
+        session.start_xvfb((1920, 1200))  # room for the window at a ratio of 3
         if "QT_SCALE_FACTOR" in os.environ:
             session.env["QT_SCALE_FACTOR"] = os.environ["QT_SCALE_FACTOR"]
         calc = kit.RunningCalculator(session, kit.Keymap(os.path.join(build, "tools", "calcolatrice-keymap")),

@@ -7,10 +7,10 @@
 //       the display (NAME display) showing the text the calculator opens
 //       with, drawn by the display's own class under the scale factor the
 //       window then has, so with the same fonts, hinting and rounding. OUT
-//       ends in .ppm or .png: a PPM holds no transparency, so it is written
-//       only when every pixel of the picture that the window shows is opaque
-//       (the face reaches past the window's edges, where a fractional ratio
-//       leaves its last device pixels half covered).
+//       ends in the format it is stored in (start_pictures.h): .rgb32, only
+//       when every pixel of the picture that the window shows is opaque (the
+//       face reaches past the window's edges, where a fractional ratio
+//       leaves its last device pixels half covered), or .argb32pm.
 //   picture-render list OUT PICTURE...
 //       the list of the pictures drawn (window/start_pictures.h), each named
 //       NAME@RATIO.FORMAT: a line per picture, its name, ratio, width and
@@ -29,12 +29,12 @@
 #include "platform/warning_service.h"
 #include "window/key_table.h"
 #include "window/readout_label.h"
+#include "window/start_pictures.h"
 #include "window/svg_render.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSvgRenderer>
 #include <QTextStream>
 
@@ -47,7 +47,7 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: picture-render draw face|off|display RATIO OUT.(ppm|png) [SVG]\n"
+    std::fputs("usage: picture-render draw face|off|display RATIO OUT.(rgb32|argb32pm) [SVG]\n"
                "       picture-render list OUT PICTURE...\n"
                "       picture-render icon SVG SIZE OUT.png\n"
                "       picture-render keys SVG OUT.txt\n"
@@ -105,16 +105,25 @@ bool OpaqueWhereShown(const QImage& image, QRect place)
     return true;
 }
 
+// A picture of the first frame in the window's own pixel format
+// (start_pictures.h), an icon as a PNG.
 int Save(const QImage& image, QRect place, const QString& out)
 {
-    const bool ppm = out.endsWith(u".ppm");
-    if (ppm && !OpaqueWhereShown(image, place)) {
-        std::fprintf(stderr, "picture-render: %s would show transparent pixels, which a PPM cannot hold: "
-                             "draw it into a PNG\n", qPrintable(out));
+    const QString format = QFileInfo(out).suffix();
+    if (format == u"rgb32" && !OpaqueWhereShown(image, place)) {
+        std::fprintf(stderr, "picture-render: %s would show transparent pixels, which rgb32 cannot hold: "
+                             "store it as argb32pm\n", qPrintable(out));
         return 1;
     }
-    if (image.isNull() ||
-        !(ppm ? image.convertToFormat(QImage::Format_RGB32).save(out, "PPM") : image.save(out, "PNG"))) {
+    bool written = false;
+    if (format == u"png") {
+        written = !image.isNull() && image.save(out, "PNG");
+    } else {
+        const QByteArray bytes = calc::start_pictures::Encode(image, format);
+        QFile file(out);
+        written = !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    if (!written) {
         std::fprintf(stderr, "picture-render: cannot write %s\n", qPrintable(out));
         return 1;
     }
@@ -173,7 +182,10 @@ int List(int argc, char** argv)
         // NAME@RATIO.FORMAT
         const QString base = picture.completeBaseName();
         const qsizetype at = base.indexOf(u'@');
-        const QSize pixels = QImageReader(picture.filePath()).size();
+        QFile stored(picture.filePath());
+        const QSize pixels = stored.open(QIODevice::ReadOnly)
+                                 ? calc::start_pictures::Decode(stored.readAll(), picture.suffix()).size()
+                                 : QSize();
         if (at <= 0 || pixels.isEmpty()) {
             std::fprintf(stderr, "picture-render: %s is no picture named NAME@RATIO.FORMAT\n", argv[i]);
             return 1;

@@ -69,16 +69,16 @@ void FacePicture::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
     const QPixmap& face = picture_.At(size(), ratio);
-    if (ratio < 1 || ratio != std::floor(ratio)) {
-        painter.drawPixmap(0, 0, face);
-        return;
-    }
+    // Pixel for pixel on the device: a plain copy of rows, not a scaled draw.
+    const QTransform toDevice = painter.deviceTransform();
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    const QPoint origin = toDevice.map(QPoint(0, 0));
+    const QRectF whole(QPointF(origin), QSizeF(face.size()));
     constexpr int kBandDeviceRows = 32; // at most 2 spans a row: 64 spans
-    const int bandRows = std::max(1, kBandDeviceRows / static_cast<int>(ratio));
-    const QRect dirty = event->rect();
-    for (int top = dirty.top(); top <= dirty.bottom(); top += bandRows) {
-        painter.setClipRect(QRect(dirty.left(), top, dirty.width(), bandRows));
-        painter.drawPixmap(0, 0, face);
+    const QRect dirty = toDevice.mapRect(QRectF(event->rect())).toAlignedRect();
+    for (int top = dirty.top(); top <= dirty.bottom(); top += kBandDeviceRows) {
+        painter.setClipRect(QRect(dirty.left(), top, dirty.width(), kBandDeviceRows));
+        painter.drawPixmap(whole, face, QRectF(face.rect()));
     }
 }
 

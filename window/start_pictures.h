@@ -11,6 +11,7 @@
 // what is drawn and at which ratios.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -24,7 +25,7 @@ struct Entry {
     QString name;  // "face", "off", "display"
     qreal ratio = 0;
     QSize pixels;  // in device pixels
-    QString format; // "ppm" or "png"
+    QString format; // "rgb32" (opaque) or "argb32pm" (premultiplied alpha)
     QString file;  // in the resources
     QString text;  // what the display shows in it; empty for the others
 };
@@ -41,6 +42,16 @@ struct Entry {
 
 // That picture read, with its ratio; a null image when there is none.
 [[nodiscard]] QImage Read(QStringView name, qreal ratio, QSize pixels, int slack = 0);
+
+// A picture as the build stores it, in `format` ("rgb32", or "argb32pm" for
+// one with transparent pixels): a short header (its size) and then its
+// pixels exactly as the window paints them, so reading one is a copy, with
+// no decoding and no conversion. Empty when the format is unknown.
+[[nodiscard]] QByteArray Encode(const QImage& image, QStringView format);
+
+// The picture `Encode` stored, sharing the bytes given; a null image when
+// they hold none in that format.
+[[nodiscard]] QImage Decode(const QByteArray& bytes, QStringView format);
 
 // The text the display shows in its pictures.
 [[nodiscard]] QString DisplayText();

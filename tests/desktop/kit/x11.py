@@ -345,10 +345,12 @@ class RunningCalculator:
         return [w for w in self.x11.client_windows(self.session.program.pid) if w != self.window]
 
     def point(self, name):
-        """The centre of a control in screen coordinates."""
+        """The centre of a control in screen coordinates (the key map's are
+        the window's own, which a scale factor stretches on the screen)."""
         x, y, _, _ = self.x11.geometry(self.window)
         cx, cy = self.keymap[name].centre
-        return x + cx, y + cy
+        scale = float(self.session.env.get("QT_SCALE_FACTOR", 1))
+        return x + round(cx * scale), y + round(cy * scale)
 
     def click(self, *names):
         for name in names:
