@@ -91,7 +91,8 @@ std::optional<Sample> Probe::Follow(pid_t pid, Clock::time_point start, int idle
     auto readBack = [&] {
         XDamageSubtract(dpy_, damage, None, None);
         if (auto picture = ReadBack(dpy_, window)) {
-            seen.push_back({MsSince(start), picture->fingerprint, picture->uniform});
+            seen.push_back({std::chrono::duration<double, std::milli>(picture->taken - start).count(),
+                            picture->fingerprint, picture->uniform});
             if (!firstPicture && !picture->uniform)
                 firstPicture = picture;
             lastPicture = std::move(picture);

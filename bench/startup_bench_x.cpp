@@ -1,11 +1,15 @@
 #include "startup_bench_x.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace startup {
 namespace {
@@ -24,6 +28,83 @@ bool HasWmState(Display* dpy, Window w)
         XFree(data);
     return has;
 }
+
+// The window's pixels copied by the server into memory shared with it
+// (MIT-SHM): the server copies them in a moment and answers with a few bytes,
+// where a plain GetImage sends them all down the connection. The reading
+// then holds the server up as little as it can, whatever the program under
+// test is drawing meanwhile. One segment, kept while the size holds.
+class SharedReader {
+public:
+    // At exit the connection may be closed already: the server lets go of
+    // the segment when the connection ends.
+    ~SharedReader()
+    {
+        attached_ = false;
+        Release();
+    }
+
+    XImage* Read(Display* dpy, Window w, const XWindowAttributes& attributes)
+    {
+        if (image_ == nullptr || image_->width != attributes.width || image_->height != attributes.height ||
+            dpy != dpy_) {
+            Release();
+            if (!Attach(dpy, attributes))
+                return nullptr;
+        }
+        return XShmGetImage(dpy, w, image_, 0, 0, AllPlanes) ? image_ : nullptr;
+    }
+
+private:
+    bool Attach(Display* dpy, const XWindowAttributes& attributes)
+    {
+        if (!XShmQueryExtension(dpy))
+            return false;
+        dpy_ = dpy;
+        image_ = XShmCreateImage(dpy, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+                                 &info_, static_cast<unsigned>(attributes.width),
+                                 static_cast<unsigned>(attributes.height));
+        if (image_ == nullptr)
+            return false;
+        info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height,
+                             IPC_CREAT | 0600);
+        if (info_.shmid < 0) {
+            Release();
+            return false;
+        }
+        info_.shmaddr = image_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+        shmctl(info_.shmid, IPC_RMID, nullptr); // gone once both sides let go
+        info_.readOnly = False;
+        if (info_.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(dpy, &info_)) {
+            info_.shmaddr = nullptr;
+            Release();
+            return false;
+        }
+        XSync(dpy, False);
+        attached_ = true;
+        return true;
+    }
+
+    void Release()
+    {
+        if (attached_)
+            XShmDetach(dpy_, &info_);
+        if (info_.shmaddr != nullptr && info_.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(info_.shmaddr);
+        if (image_ != nullptr) {
+            image_->data = nullptr;
+            XDestroyImage(image_);
+        }
+        image_ = nullptr;
+        info_ = {};
+        attached_ = false;
+    }
+
+    Display* dpy_ = nullptr;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo info_{};
+    bool attached_ = false;
+};
 
 } // namespace
 
@@ -53,11 +134,19 @@ std::optional<Picture> ReadBack(Display* dpy, Window w)
     XWindowAttributes attributes;
     if (XGetWindowAttributes(dpy, w, &attributes) == 0 || attributes.map_state != IsViewable)
         return std::nullopt;
-    XImage* image = XGetImage(dpy, w, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    static SharedReader shared;
+    XImage* image = shared.Read(dpy, w, attributes);
+    const auto destroy = [](XImage* read) { XDestroyImage(read); };
+    std::unique_ptr<XImage, decltype(destroy)> owned(nullptr, destroy);
+    if (image == nullptr) { // no shared memory with this server
+        image = XGetImage(dpy, w, 0, 0, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        owned.reset(image);
+    }
     if (image == nullptr)
         return std::nullopt;
     Picture picture;
+    picture.taken = Clock::now(); // the pixels are here; what follows is our own work
     picture.width = image->width;
     picture.height = image->height;
     picture.pixels.reserve(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
@@ -82,7 +171,6 @@ std::optional<Picture> ReadBack(Display* dpy, Window w)
         }
     }
     picture.fingerprint = hash;
-    XDestroyImage(image);
     return picture;
 }
 

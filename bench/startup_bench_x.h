@@ -21,9 +21,10 @@ int IgnoreXErrors(Display*, XErrorEvent*);
 // WM_STATE), or the window itself.
 Window ClientWindow(Display* dpy, Window w, int depth = 0);
 
-// A window's contents as read back: their fingerprint, whether they are all
-// of one colour, and the pixels (0xRRGGBB, row by row).
+// A window's contents as read back: when, their fingerprint, whether they
+// are all of one colour, and the pixels (0xRRGGBB, row by row).
 struct Picture {
+    Clock::time_point taken; // when the server had copied them out
     std::uint64_t fingerprint = 0;
     bool uniform = true;
     int width = 0;
