@@ -5,6 +5,7 @@
 #include "window/key_table.h"
 #include "window/memory_label.h"
 #include "window/readout_label.h"
+#include "window/svg_render.h"
 #include "window/utf8.h"
 #include "window/x11_hints.h"
 
@@ -107,11 +108,18 @@ void Calculator::AfterFirstFrame()
 {
     readout_->Settle();
     // The window system has no use for the icon before the first frame, and
-    // rendering it in its several sizes would only have delayed it.
-    setWindowIcon(QIcon(QStringLiteral(":/calcolatrice/icon.svg")));
-    // The SVG icon engine keeps the sizes it has just rendered for the window
-    // system in Qt's pixmap cache, which then wakes the program 30 s later to
-    // age them out. Nothing draws them again: they are let go now.
+    // rendering it in its several sizes would only have delayed it. It is
+    // drawn here at sizes up to 256 pixels: given the SVG, Qt would draw it
+    // at its sizes times the pixel ratio, 384 pixels at a ratio of 3, and an
+    // image that large is converted for the window system by its thread
+    // pool, whose two threads would then sit idle for 30 s.
+    QIcon icon;
+    for (const int side : {16, 32, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(RenderSvg(QStringLiteral(":/calcolatrice/icon.svg"), QSize(side, side), 1)));
+    setWindowIcon(icon);
+    // The sizes the window system asked for are kept, scaled, in Qt's pixmap
+    // cache, which would wake the program 30 s later to age them out.
+    // Nothing draws them again: they are let go now.
     QPixmapCache::clear();
 }
 

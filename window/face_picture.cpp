@@ -51,25 +51,27 @@ QRectF FacePicture::KeyBounds(const QString& faceId)
     return {(drawn.x() - view.x()) * sx, (drawn.y() - view.y()) * sy, drawn.width() * sx, drawn.height() * sy};
 }
 
-// The face is copied in bands of a few rows. Qt's raster engine shares a
-// copy of 96 spans or more out among its GUI thread pool: in Qt 6.4.2 (as in
-// Debian 12), QT_THREAD_PARALLEL_FILLS in qdrawhelper.cpp cuts a copy into
-// (spans + 32) / 64 parts and hands them to the pool when there is more than
-// one (a copy clipped to 2 spans a row starts two threads at 48 rows, none at
-// 47). As one copy of the whole face (some hundreds of spans once the display
-// and the OFF key are clipped out of it), it would start two threads for a
-// copy of a fraction of a millisecond, then keep them, idle, for the pool's
-// expiry timeout of 30 s. A band of 32 device rows holds at most 64 spans, so
-// each copy stays on the calling thread (should a later Qt lower the
-// threshold to 64 or less, the bands must shrink). Each band is the same copy
-// clipped, so the pixels are the same; at a fractional pixel ratio, where
-// band edges would fall between device pixels, the face is copied whole.
+// The face is copied pixel for pixel onto the device, in bands of a few
+// rows. One device pixel to one: a plain copy of rows, where a copy through
+// the painter's scale (the pixel ratio over the picture's) would go through
+// Qt's scaling code, pixel by pixel, for the same pixels. In bands: Qt's
+// raster engine shares a copy of 96 spans or more out among its GUI thread
+// pool: in Qt 6.4.2 (as in Debian 12), QT_THREAD_PARALLEL_FILLS in
+// qdrawhelper.cpp cuts a copy into (spans + 32) / 64 parts and hands them to
+// the pool when there is more than one (a copy clipped to 2 spans a row
+// starts two threads at 48 rows, none at 47). As one copy of the whole face
+// (some hundreds of spans once the display and the OFF key are clipped out
+// of it), it would start two threads for a copy of a fraction of a
+// millisecond, then keep them, idle, for the pool's expiry timeout of 30 s.
+// A band of 32 device rows holds at most 64 spans, so each copy stays on the
+// calling thread (should a later Qt lower the threshold to 64 or less, the
+// bands must shrink). Each band is the same copy clipped, so the pixels are
+// the same.
 void FacePicture::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
     const QPixmap& face = picture_.At(size(), ratio);
-    // Pixel for pixel on the device: a plain copy of rows, not a scaled draw.
     const QTransform toDevice = painter.deviceTransform();
     painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
     const QPoint origin = toDevice.map(QPoint(0, 0));

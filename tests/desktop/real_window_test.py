@@ -8,6 +8,7 @@ of the X server.
 
 usage: real_window_test.py CALCOLATRICE KEYMAP_TOOL [unittest options]
 """
+import os
 import unittest
 
 import kit
@@ -25,6 +26,20 @@ class BareXServer(OnX11, unittest.TestCase):
         check(self.settled_picture() == fifteen, "7 + 8 = does not look as 12 + 3 = did")
         calc.click("cancel")
         check(self.settled_picture() == self.first, "C did not bring back the first picture")
+
+    def test_no_thread_is_left_idle_at_a_ratio_of_3(self):
+        # Given its icon as an SVG, Qt draws it for the window system at its
+        # sizes times the pixel ratio, and converts the largest, 384 pixels
+        # at 3, on its thread pool, whose threads then wait 30 s for work.
+        self.session.stop_program()
+        self.start_program({"QT_SCALE_FACTOR": "3"})
+        self.wait_until_started_fully()
+        pid = self.session.program.pid
+        names = []
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                names.append(comm.read().strip())
+        check("Thread (pooled)" not in names, f"at a ratio of 3 the started program has the threads {names}")
 
     def test_the_program_ends_with_status_1_when_the_x_server_ends(self):
         # As with xkill: Qt says "The X11 connection broke" and ends it.
