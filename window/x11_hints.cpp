@@ -67,33 +67,48 @@ xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window)
     return reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
-// Watches the X events Qt reads for the destruction of one window. A child
-// of that window's widget, so it goes with it.
-class DestroyWatch final : public QObject, public QAbstractNativeEventFilter {
+// Watches the X events Qt reads, for as long as its parent lives; never
+// takes one from Qt.
+class XcbWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    DestroyWatch(QWidget* window, xcb_window_t id, std::function<void()> then)
-        : QObject(window), id_(id), then_(std::move(then))
+    explicit XcbWatch(QObject* parent) : QObject(parent)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~DestroyWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-    DestroyWatch(const DestroyWatch&) = delete;
-    DestroyWatch& operator=(const DestroyWatch&) = delete;
+    ~XcbWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    XcbWatch(const XcbWatch&) = delete;
+    XcbWatch& operator=(const XcbWatch&) = delete;
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) final
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY
-            && reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == id_ && then_) {
-            auto then = std::exchange(then_, nullptr);
-            then();
-        }
+        if (type == "xcb_generic_event_t")
+            Seen(*static_cast<const xcb_generic_event_t*>(message));
         return false;
     }
 
+protected:
+    virtual void Seen(const xcb_generic_event_t& event) = 0;
+};
+
+// Watches for the destruction of one window. A child of that window's
+// widget, so it goes with it.
+class DestroyWatch final : public XcbWatch {
+public:
+    DestroyWatch(QWidget* window, xcb_window_t id, std::function<void()> then)
+        : XcbWatch(window), id_(id), then_(std::move(then))
+    {
+    }
+
 private:
+    void Seen(const xcb_generic_event_t& event) override
+    {
+        if ((event.response_type & 0x7f) == XCB_DESTROY_NOTIFY
+            && reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == id_ && then_) {
+            auto then = std::exchange(then_, nullptr);
+            then();
+        }
+    }
+
     xcb_window_t id_;
     std::function<void()> then_;
 };
@@ -131,38 +146,28 @@ bool HasFocus(xcb_connection_t* connection, xcb_window_t window)
     return false;
 }
 
-// Watches the X events Qt reads for the owner's taking the focus while the
-// box is shown. A child of the box, so it goes with it.
-class KeyboardReturn final : public QObject, public QAbstractNativeEventFilter {
+// Watches for the owner's taking the focus while the box is shown. A child
+// of the box, so it goes with it.
+class KeyboardReturn final : public XcbWatch {
 public:
-    KeyboardReturn(QWidget* box, QWidget* owner) : QObject(box), box_(box), owner_(owner)
-    {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~KeyboardReturn() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-    KeyboardReturn(const KeyboardReturn&) = delete;
-    KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+    KeyboardReturn(QWidget* box, QWidget* owner) : XcbWatch(box), box_(box), owner_(owner) {}
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+private:
+    void Seen(const xcb_generic_event_t& event) override
     {
-        if (type != "xcb_generic_event_t" || owner_ == nullptr || !box_->isVisible())
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_FOCUS_IN)
-            return false;
-        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (owner_ == nullptr || !box_->isVisible() || (event.response_type & 0x7f) != XCB_FOCUS_IN)
+            return;
+        const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
         const auto ownerId = static_cast<xcb_window_t>(owner_->internalWinId());
         // The focus itself, not the pointer's passing over a focused root,
         // and not a window manager's keyboard grab starting or ending.
-        const bool focused = focus->detail != XCB_NOTIFY_DETAIL_POINTER
-            && focus->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT && focus->detail != XCB_NOTIFY_DETAIL_NONE;
-        const bool ordinary = focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
-        if (ownerId != XCB_WINDOW_NONE && focus->event == ownerId && focused && ordinary)
+        const bool focused = focus.detail != XCB_NOTIFY_DETAIL_POINTER
+            && focus.detail != XCB_NOTIFY_DETAIL_POINTER_ROOT && focus.detail != XCB_NOTIFY_DETAIL_NONE;
+        const bool ordinary = focus.mode == XCB_NOTIFY_MODE_NORMAL || focus.mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
+        if (ownerId != XCB_WINDOW_NONE && focus.event == ownerId && focused && ordinary)
             HandKeyboardToBox(ownerId);
-        return false;
     }
 
-private:
     void HandKeyboardToBox(xcb_window_t ownerId) const
     {
         xcb_connection_t* connection = Connection();
