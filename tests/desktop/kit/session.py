@@ -221,7 +221,7 @@ class Session:
         argv, wants_bus = self.WINDOW_MANAGERS[kind]
         if wants_bus and "DBUS_SESSION_BUS_ADDRESS" not in self.env:
             self.start_dbus()
-        log_path = os.path.join(self.runtime, f"{kind}.log")
+        log_path = self.window_manager_log = os.path.join(self.runtime, f"{kind}.log")
         env = dict(self.env, QT_QPA_PLATFORM="xcb")  # kwin_x11 is a Qt program of the X server
         with open(log_path, "w") as log:
             wm = self._started(kind, subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,

@@ -202,10 +202,17 @@ class X11:
         answers those; else (kwin) a request to its own selection of the
         screen (WM_Sn, which a manager owns while it manages the screen) for
         the time it took it, answered, granted or refused, by an event."""
-        if self.atom("_NET_REQUEST_FRAME_EXTENTS") in self.property(self.root.id, "_NET_SUPPORTED", self.Xatom.ATOM):
-            self._frame_extents_round_trip()
-        else:
-            self._selection_round_trip()
+        try:
+            if self.atom("_NET_REQUEST_FRAME_EXTENTS") in self.property(self.root.id, "_NET_SUPPORTED",
+                                                                        self.Xatom.ATOM):
+                self._frame_extents_round_trip()
+            else:
+                self._selection_round_trip()
+        except Failure as failure:  # whether the manager is still there, and what it said
+            log = getattr(self.session, "window_manager_log", None)
+            said = self.session.read_file(log)[-2000:] if log else ""
+            raise Failure(f"{failure}\n{self.session.processes_state()}\nthe window manager wrote: "
+                          f"{said or 'nothing'}") from None
 
     def _frame_extents_round_trip(self):
         """The answer is a property on the window. The request is sent again
@@ -226,8 +233,6 @@ class X11:
             return NotYet("no answer yet")
         try:
             wait_for("the window manager to answer a frame extents request", answered)
-        except Failure as failure:
-            raise Failure(f"{failure}\n{self.session.processes_state()}") from None
         finally:
             probe.destroy()
             self.display.sync()
