@@ -4,6 +4,7 @@
 // the screen.
 #include "window/accessibility.h"
 #include "window/calculator.h"
+#include "window/x11_hints.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     calc::Calculator calculator;
     calculator.show();
     const int status = QApplication::exec();
+    calc::WithdrawFromWindowManager();
     // Qt 6.4's Wayland client can deadlock tearing its connection down (the
     // display's destructor waits for an event thread that waits for
     // another), leaving the program running after OFF. There is nothing left

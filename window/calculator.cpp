@@ -208,7 +208,10 @@ void Calculator::EndProgram()
 
 void Calculator::closeEvent(QCloseEvent* event)
 {
-    event->accept();
+    // Accepted, the close would have Qt destroy the window here and now;
+    // the window stays until the program ends, which first has the window
+    // manager let it go (WithdrawFromWindowManager).
+    event->ignore();
     EndProgram();
 }
 

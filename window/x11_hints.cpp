@@ -1,6 +1,7 @@
 #include "x11_hints.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -195,7 +196,44 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// Whether a window manager holds the window: it keeps WM_STATE on the
+// windows it manages, Normal or Iconic, and takes it off or marks it
+// Withdrawn once it lets one go.
+bool HeldByWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmState)
+{
+    constexpr std::uint32_t withdrawn = 0;
+    const std::vector<std::uint32_t> state = Values(connection, window, wmState, wmState);
+    return !state.empty() && state[0] != withdrawn;
+}
+
 } // namespace
+
+void WithdrawFromWindowManager()
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return;
+    const auto [wmState] = Atoms<1>(connection, {"WM_STATE"});
+    std::vector<xcb_window_t> held;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->internalWinId() == 0)
+            continue;
+        const auto id = static_cast<xcb_window_t>(window->internalWinId());
+        if (HeldByWindowManager(connection, id, wmState)) {
+            window->hide(); // unmapped, and the window manager told so (closed: done already)
+            held.push_back(id);
+        }
+    }
+    xcb_flush(connection);
+    // A window manager lets a withdrawn window go at once; one that does not
+    // answer within a second is not waited for any longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!held.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::erase_if(held, [&](xcb_window_t id) { return !HeldByWindowManager(connection, id, wmState); });
+        if (!held.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then)
 {

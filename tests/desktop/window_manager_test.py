@@ -45,16 +45,17 @@ INTO_CORNER = 2
 GRASPABLE = 48            # the square of the window that a drag leaves on the work area at the least
 OK_FROM_BOTTOM_RIGHT = (52, 24)  # the middle of the warning's OK button, from its bottom-right corner
 
-# How the program is ended from outside, the status it ends with, and
-# whether that cuts its connection to the X server. xkill does, and the
-# program cannot tell it from the server's end: Qt then says "The X11
-# connection broke" and ends it with status 1, as X programs do when their
-# display is gone.
+# How the program is ended from outside, the status it ends with, whether
+# that cuts its connection to the X server, and whether its window is still
+# there when it ends, for the window manager to let go first. xkill cuts the
+# connection, and the program cannot tell it from the server's end: Qt then
+# says "The X11 connection broke" and ends it with status 1, as X programs do
+# when their display is gone.
 ENDS = (
-    ("OFF clicked", lambda t: t.calc.click("off"), 0, False),
-    ("its window closed", lambda t: t.x11.ask_to_close(t.calc.window), 0, False),
-    ("its window destroyed", lambda t: t.x11.xdotool("windowclose", t.calc.window), 0, False),
-    ("xkill", lambda t: t.x11.xkill(t.calc.window), 1, True),
+    ("OFF clicked", lambda t: t.calc.click("off"), 0, False, True),
+    ("its window closed", lambda t: t.x11.ask_to_close(t.calc.window), 0, False, True),
+    ("its window destroyed", lambda t: t.x11.xdotool("windowclose", t.calc.window), 0, False, False),
+    ("xkill", lambda t: t.x11.xkill(t.calc.window), 1, True, False),
 )
 
 
@@ -363,16 +364,22 @@ class OnX11:
     # the end
 
     def test_the_program_ends_from_outside_with_its_status(self):
-        for number, (how, end, status, cuts) in enumerate(ENDS):
+        for number, (how, end, status, cuts, lets_go) in enumerate(ENDS):
             with self.subTest(end=how):
                 if number > 0 or cuts:
                     self.session.stop_program()
                     self.start_program(cut_connection_env(self.session) if cuts else None)
                 self.wait_until_started_fully()
-                end(self)
-                ended = self.session.wait_for_exit(how, deadline=10)
+                with self.x11.what_becomes_of(self.calc.window) as seen:
+                    end(self)
+                    ended = self.session.wait_for_exit(how, deadline=10)
                 check(ended == status, f"{how}: the program ended with status {ended}, not {status}; it wrote: "
                       f"{self.session.output()[-500:] or 'nothing'}")
+                if self.wm is not None and lets_go:
+                    # Destroyed before the window manager has let it go, it
+                    # may take the manager down with it (mutter 43 ends).
+                    check(seen[:1] == ["WM_STATE"] and seen[-1:] == ["destroyed"],
+                          f"{how}: the window manager did not let the window go before it was destroyed: {seen}")
 
 
 class UnderWindowManager(OnX11, unittest.TestCase):

@@ -3,6 +3,7 @@ properties, the pointer grab, round trips through the window manager and
 the program; real pointer input through XTEST (xdotool); and the program
 started on it, clicked at the places the key map gives."""
 
+import contextlib
 import hashlib
 import subprocess
 
@@ -153,6 +154,32 @@ class X11:
             window.send_event(event.ClientMessage(window=window, client_type=self.atom("WM_PROTOCOLS"),
                                                   data=(32, [self.atom("WM_DELETE_WINDOW"), self.X.CurrentTime, 0, 0, 0])))
         self.display.sync()
+
+    @contextlib.contextmanager
+    def what_becomes_of(self, wid):
+        """Collects, into the list it yields, what happens to the window
+        meanwhile, in the X server's order: "WM_STATE" each time a client
+        changes or deletes that property (a window manager letting the
+        window go does), "destroyed" when it is destroyed. Read on a
+        connection of its own, apart from the round trips'."""
+        from Xlib import display
+        watcher = display.Display(self.session.env["DISPLAY"])
+        wm_state = watcher.get_atom("WM_STATE")
+        seen = []
+        try:
+            watcher.create_resource_object("window", int(wid)).change_attributes(
+                event_mask=self.X.PropertyChangeMask | self.X.StructureNotifyMask)
+            watcher.sync()
+            yield seen
+            watcher.sync()  # every event sent before this answer is in
+            while watcher.pending_events():
+                e = watcher.next_event()
+                if e.type == self.X.PropertyNotify and e.atom == wm_state:
+                    seen.append("WM_STATE")
+                elif e.type == self.X.DestroyNotify and e.window.id == int(wid):
+                    seen.append("destroyed")
+        finally:
+            watcher.close()
 
     def xkill(self, wid):
         """Cuts the connection of the window's program to the X server, as
