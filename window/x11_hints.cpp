@@ -68,6 +68,20 @@ xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window)
     return reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+// Asks `done` every 2 ms until it says yes (true) or `most` has passed
+// (false): for an answer the X server holds for us to read, a property a
+// window manager sets, which comes as no event Qt hands on.
+bool PollUntil(std::chrono::milliseconds most, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + most;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 // Watches the X events Qt reads, for as long as its parent lives; never
 // takes one from Qt.
 class XcbWatch : public QObject, public QAbstractNativeEventFilter {
@@ -220,19 +234,17 @@ void WithdrawFromWindowManager()
             continue;
         const auto id = static_cast<xcb_window_t>(window->internalWinId());
         if (HeldByWindowManager(connection, id, wmState)) {
-            window->hide(); // unmapped, and the window manager told so (closed: done already)
+            window->hide(); // unmapped, and the window manager told so
             held.push_back(id);
         }
     }
     xcb_flush(connection);
     // A window manager lets a withdrawn window go at once; one that does not
     // answer within a second is not waited for any longer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (!held.empty() && std::chrono::steady_clock::now() < deadline) {
+    PollUntil(std::chrono::seconds(1), [&] {
         std::erase_if(held, [&](xcb_window_t id) { return !HeldByWindowManager(connection, id, wmState); });
-        if (!held.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return held.empty();
+    });
 }
 
 void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then)
@@ -308,18 +320,15 @@ std::optional<QMargins> ComingFrameExtents(QWidget* window)
 
     // The answer is a property on the window; a window manager that says it
     // answers does so at once, so this waits a moment at the most.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    for (;;) {
-        const std::vector<std::uint32_t> sides = Values(connection, id, extents, XCB_ATOM_CARDINAL);
-        if (sides.size() == 4) {
-            const qreal ratio = window->devicePixelRatioF();
-            const auto logical = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
-            return QMargins(logical(sides[0]), logical(sides[2]), logical(sides[1]), logical(sides[3]));
-        }
-        if (std::chrono::steady_clock::now() > deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    std::vector<std::uint32_t> sides;
+    if (!PollUntil(std::chrono::milliseconds(200), [&] {
+            sides = Values(connection, id, extents, XCB_ATOM_CARDINAL);
+            return sides.size() == 4;
+        }))
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatioF();
+    const auto logical = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
+    return QMargins(logical(sides[0]), logical(sides[2]), logical(sides[1]), logical(sides[3]));
 }
 
 } // namespace calc

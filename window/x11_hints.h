@@ -51,8 +51,8 @@ void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then);
 // the box.
 void KeepKeyboardWhileShown(QWidget* box, QWidget* owner);
 
-// Withdraws the program's shown windows, as a program does with windows it
-// is done with, and returns once the window manager has let each one go
+// Withdraws the program's windows that a window manager holds, as a program
+// does with windows it is done with, and returns once the window manager has let each one go
 // (taken WM_STATE off it, or marked it withdrawn), or after a second at the
 // most; at once for windows no window manager holds. Called before the
 // program ends: destroying a window the window manager is still taking news
