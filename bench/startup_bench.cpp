@@ -198,6 +198,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the X server has no DAMAGE extension\n");
         return 1;
     }
+    // The pointer off where windows open, in the screen's far corner, as
+    // after a click on a panel or a dock: a window that opens under it has
+    // Qt ask the server about the pointing devices before its first frame
+    // (XInput, on the enter), which only the programs placed under it would
+    // pay for (the calculator centres itself; the floor opens at 0,0).
+    XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, DisplayWidth(dpy, DefaultScreen(dpy)) - 1,
+                 DisplayHeight(dpy, DefaultScreen(dpy)) - 1);
+    XSync(dpy, False);
     startup::Probe probe(dpy, damageEvent, settleMs, timeoutS);
 
     std::vector<std::vector<Sample>> samples(programs.size());

@@ -107,6 +107,10 @@ bool Calculator::eventFilter(QObject* watched, QEvent* event)
 void Calculator::AfterFirstFrame()
 {
     readout_->Settle();
+    // The first frame wrote the face straight onto the window; the face's
+    // picture is made now, for the keys' pushed-in look and any repaint,
+    // long before anyone can click.
+    static_cast<void>(face_->Picture());
     // The window system has no use for the icon before the first frame, and
     // rendering it in its several sizes would only have delayed it. It is
     // drawn here at sizes up to 256 pixels: given the SVG, Qt would draw it

@@ -17,6 +17,7 @@
 
 namespace calc {
 
+class FacePicture;
 class MemoryLabel;
 class ReadoutLabel;
 
@@ -70,7 +71,7 @@ private:
     KeypadEngine engine_;
     ReadoutLabel* readout_ = nullptr;
     MemoryLabel* memoryLabel_ = nullptr;
-    QWidget* face_ = nullptr;
+    FacePicture* face_ = nullptr;
 
     // A drag of the bare face under way (on X11, where the window moves
     // itself): the point pressed, in the window and on the screen, and

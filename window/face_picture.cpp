@@ -51,7 +51,14 @@ QRectF FacePicture::KeyBounds(const QString& faceId)
     return {(drawn.x() - view.x()) * sx, (drawn.y() - view.y()) * sy, drawn.width() * sx, drawn.height() * sy};
 }
 
-// The face is copied pixel for pixel onto the device, in bands of a few
+// The first frame writes the face straight from the build's compressed
+// picture onto the window's backing store, a row at a time (PaintStraight):
+// at a ratio of 3 the face is 3 MB, and making a picture of it first would
+// fill as much fresh memory, page by page, only to copy it once. Every
+// later paint copies the picture, made once the first frame is shown
+// (Calculator::AfterFirstFrame).
+//
+// The picture is copied pixel for pixel onto the device, in bands of a few
 // rows. One device pixel to one: a plain copy of rows, where a copy through
 // the painter's scale (the pixel ratio over the picture's) would go through
 // Qt's scaling code, pixel by pixel, for the same pixels. In bands: Qt's
@@ -71,6 +78,8 @@ void FacePicture::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
+    if (picture_.PaintStraight(painter, size(), ratio))
+        return;
     const QPixmap& face = picture_.At(size(), ratio);
     const QTransform toDevice = painter.deviceTransform();
     painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());

@@ -510,5 +510,27 @@ TEST(StartPictures, DrawnAheadAtEveryCommonRatioAsTheWindowDrawsThem)
     EXPECT_TRUE(start_pictures::Read(u"face", 1.146, TwipsToPixels(Control(u"face").rect).size() * 1.146).isNull());
 }
 
+// A picture stored and read back is the same picture, in either format; one
+// cut short is no picture at all.
+TEST(StartPictures, StoredAndReadBack)
+{
+    // Larger than a block of zstd's (128 KiB), so that one cut short still
+    // gives its first rows.
+    QImage picture(256, 160, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qPremultiply(qRgba(x, y, (x * y) % 256, x < 8 ? 128 : 255)));
+    }
+    const QByteArray stored = start_pictures::Encode(picture, u"argb32pm");
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(start_pictures::Decode(stored, u"argb32pm"), picture);
+    const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(start_pictures::Decode(start_pictures::Encode(opaque, u"rgb32"), u"rgb32"), opaque);
+    EXPECT_TRUE(start_pictures::Decode(stored.left(stored.size() - 1), u"argb32pm").isNull());
+    EXPECT_TRUE(start_pictures::Decode(stored.left(8), u"argb32pm").isNull());
+    EXPECT_TRUE(start_pictures::Decode(QByteArray("CALCPIX1"), u"argb32pm").isNull());
+    EXPECT_TRUE(start_pictures::Encode(picture, u"png").isEmpty());
+}
+
 } // namespace
 } // namespace calc::test

@@ -6,9 +6,11 @@
 // only there.
 #include "support/engine_fixture.h"
 #include "window/calculator.h"
+#include "window/face_picture.h"
 #include "window/key_table.h"
 #include "window/readout_label.h"
 
+#include <QBackingStore>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -48,6 +50,36 @@ TEST(FirstFrame, IsTheSettledFrameOnEveryScreen)
         EXPECT_EQ(first.size(), window.size() * ratio);
         EXPECT_TRUE(first == settled) << "the first frame differs from the settled one";
     }
+}
+
+// What the first paint put in the window's backing store, where the face
+// is written straight from the build's picture, row by row, is the settled
+// window drawn anew (the face copied from its picture). On one screen, of
+// the scale factor the test is run with (QT_SCALE_FACTOR), where the
+// backing store holds device pixels.
+TEST(FirstFrame, BackingStoreHoldsTheSettledFrame)
+{
+    RecordingWarnings warnings;
+    Calculator window(&warnings);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const qreal ratio = window.devicePixelRatioF();
+    SCOPED_TRACE("pixel ratio " + std::to_string(ratio));
+    QPaintDevice* store = window.backingStore()->paintDevice();
+    ASSERT_EQ(store->devType(), QInternal::Image);
+    const QImage first = static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32);
+    window.findChild<ReadoutLabel*>(QStringLiteral("Readout"))->Settle();
+    // From here on the face is drawn by copying its picture.
+    static_cast<void>(static_cast<FacePicture*>(window.findChild<QWidget*>(QStringLiteral("face")))->Picture());
+    const QImage settled = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(first.size(), window.size() * ratio);
+    ASSERT_EQ(settled.size(), first.size());
+    int differing = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x)
+            differing += first.pixel(x, y) != settled.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the first frame differ from the settled one";
 }
 
 } // namespace
