@@ -7,7 +7,7 @@
 # second; key latency of the real window (offscreen); engine throughput. Ends
 # with one markdown table of the figures, for the README.
 #
-#   scripts/bench.sh            CALC_BENCH_RUNS=N (default 20) start-up runs per scale
+#   scripts/bench.sh            CALC_BENCH_RUNS=N (default 30) start-up runs per scale
 #                               CALC_BENCH_SCALES="1 1.1 1.25 1.5 1.75 2 2.5 3" (default) scale factors
 #                               (pixel ratios) of the start-up runs
 #                               CALC_BENCH_IDLE=S (default 10) idle seconds, at the first scale
@@ -16,7 +16,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
 build=${CALC_BENCH_DIR:-build-bench}
-runs=${CALC_BENCH_RUNS:-20}
+# (the medians of 15 starts moved by up to 8 % from one run to the next on a
+# 2-core machine; those of 30 keep the ratio to the floor within a few %)
+runs=${CALC_BENCH_RUNS:-30}
 scales=(${CALC_BENCH_SCALES:-1 1.1 1.25 1.5 1.75 2 2.5 3})
 idle=${CALC_BENCH_IDLE:-10}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
