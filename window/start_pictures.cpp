@@ -65,12 +65,12 @@ QSize StoredSize(const Header& header)
 }
 
 // The stored pictures are compressed with zstd, as one frame, by the build,
-// with a window of 64 KiB: some twenty rows at a ratio of 3, all the repeats a
-// picture of flat colours has, and small enough that reading a picture a
-// row at a time works in memory the processor's cache already holds (with
+// with a window of 256 KiB: some ninety rows at a ratio of 3, all the
+// repeats a picture of flat colours has, and small enough that reading a
+// picture a row at a time works in memory the processor's cache holds (with
 // zstd's default window, several megabytes, the decompressor's own buffer
 // would be fresh memory as large as the picture).
-constexpr int kWindowLog = 16;
+constexpr int kWindowLog = 18;
 constexpr int kLevel = 19;
 
 // A stored picture's bytes, decompressed in order as they are asked for.
@@ -218,16 +218,25 @@ QByteArray Encode(const QImage& image, QStringView format)
 
 QImage Decode(const QByteArray& stored, QStringView format)
 {
+    // Whole, in one call: zstd then needs no buffer of its own beyond the
+    // picture's bytes, which the image keeps and reads its pixels from.
     const QImage::Format pixelFormat = StoredFormat(format);
-    StoredBytes bytes(stored);
+    const unsigned long long size = ZSTD_getFrameContentSize(stored.constData(), std::size_t(stored.size()));
+    if (pixelFormat == QImage::Format_Invalid || size == ZSTD_CONTENTSIZE_ERROR ||
+        size == ZSTD_CONTENTSIZE_UNKNOWN || size < sizeof(Header) || size > sizeof(Header) + 16384ull * 16384 * 4)
+        return {};
+    auto bytes = std::make_unique<QByteArray>(qsizetype(size), Qt::Uninitialized);
+    if (ZSTD_decompress(bytes->data(), std::size_t(size), stored.constData(), std::size_t(stored.size())) != size)
+        return {};
     Header header{};
-    if (pixelFormat == QImage::Format_Invalid || !bytes.Next(&header, sizeof header) ||
-        StoredSize(header).isEmpty())
+    std::memcpy(&header, bytes->constData(), sizeof header);
+    const QSize pixels = StoredSize(header);
+    if (pixels.isEmpty() || size != sizeof header + std::uint64_t(pixels.width()) * std::uint64_t(pixels.height()) * 4)
         return {};
-    QImage image(StoredSize(header), pixelFormat); // rows of 4-byte pixels, back to back
-    if (image.isNull() || !bytes.Next(image.bits(), std::size_t(image.sizeInBytes())))
-        return {};
-    return image;
+    const uchar* first = reinterpret_cast<const uchar*>(bytes->constData() + sizeof header);
+    QByteArray* kept = bytes.release();
+    return QImage(first, pixels.width(), pixels.height(), qsizetype(pixels.width()) * 4, pixelFormat,
+                  [](void* data) { delete static_cast<QByteArray*>(data); }, kept);
 }
 
 QString DisplayText()

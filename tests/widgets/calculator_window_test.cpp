@@ -514,8 +514,7 @@ TEST(StartPictures, DrawnAheadAtEveryCommonRatioAsTheWindowDrawsThem)
 // cut short is no picture at all.
 TEST(StartPictures, StoredAndReadBack)
 {
-    // Larger than a block of zstd's (128 KiB), so that one cut short still
-    // gives its first rows.
+    // Larger than a block of zstd's (128 KiB): stored in several.
     QImage picture(256, 160, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x)
