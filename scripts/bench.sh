@@ -17,7 +17,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
 build=${CALC_BENCH_DIR:-build-bench}
 # (the medians of 15 starts moved by up to 8 % from one run to the next on a
-# 2-core machine; those of 30 keep the ratio to the floor within a few %)
+# 2-core machine; 30 narrow that, though a ratio to the floor still moves by
+# several % between runs: docs/figures.md)
 runs=${CALC_BENCH_RUNS:-30}
 scales=(${CALC_BENCH_SCALES:-1 1.1 1.25 1.5 1.75 2 2.5 3})
 idle=${CALC_BENCH_IDLE:-10}

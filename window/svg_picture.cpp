@@ -4,6 +4,7 @@
 #include "window/svg_render.h"
 
 #include <QPaintEngine>
+#include <QPainter>
 
 namespace calc {
 

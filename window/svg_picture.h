@@ -5,10 +5,11 @@
 // OFF key (hotspot.h) hold one.
 #pragma once
 
-#include <QPainter>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+
+class QPainter;
 
 namespace calc {
 

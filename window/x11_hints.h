@@ -52,13 +52,13 @@ void WhenDestroyedFromOutside(QWidget* window, std::function<void()> then);
 void KeepKeyboardWhileShown(QWidget* box, QWidget* owner);
 
 // Withdraws the program's windows that a window manager holds, as a program
-// does with windows it is done with, and returns once the window manager has let each one go
-// (taken WM_STATE off it, or marked it withdrawn), or after a second at the
-// most; at once for windows no window manager holds. Called before the
-// program ends: destroying a window the window manager is still taking news
-// of can take the window manager down with it (mutter 43 ends on the X error
-// when the window that Qt makes on the first click, to carry the time of the
-// user's last action, is gone before it has looked at it).
+// does with windows it is done with, and returns once the window manager has
+// let each one go (taken WM_STATE off it, or marked it withdrawn), or after a
+// second at the most; at once for windows no window manager holds. Called
+// before the program ends: destroying a window the window manager is still
+// taking news of can take the window manager down with it (mutter 43 ends on
+// the X error when the window that Qt makes on the first click, to carry the
+// time of the user's last action, is gone before it has looked at it).
 void WithdrawFromWindowManager();
 
 } // namespace calc
