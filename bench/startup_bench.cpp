@@ -127,7 +127,8 @@ bool FirstFramesSettled(const std::vector<Program>& programs, const std::vector<
                 continue;
             all = false;
             const std::string stem = folder + "/" + programs[p].name + "-" + std::to_string(run + 1);
-            const bool kept = s.firstDrawn->WritePpm(stem + "-first.ppm") && s.settledPicture->WritePpm(stem + "-settled.ppm");
+            const bool kept = s.firstDrawn->WritePpm(stem + "-first.ppm") && s.settledPicture &&
+                              s.settledPicture->WritePpm(stem + "-settled.ppm");
             std::printf("%s, run %zu: the first frame drawn is not the picture it settled on%s%s\n",
                         programs[p].name.c_str(), run + 1, kept ? "; both in " : "", kept ? (stem + "-*.ppm").c_str() : "");
         }

@@ -87,15 +87,14 @@ std::optional<Sample> Probe::Follow(pid_t pid, Clock::time_point start, int idle
         bool uniform;
     };
     std::vector<Seen> seen;
-    std::optional<Picture> firstPicture, lastPicture; // the first not of one colour, the last
+    std::optional<Picture> firstPicture; // the first not of one colour, with its pixels
     auto readBack = [&] {
         XDamageSubtract(dpy_, damage, None, None);
-        if (auto picture = ReadBack(dpy_, window)) {
+        if (auto picture = ReadBack(dpy_, window, !firstPicture)) {
             seen.push_back({std::chrono::duration<double, std::milli>(picture->taken - start).count(),
                             picture->fingerprint, picture->uniform});
             if (!firstPicture && !picture->uniform)
-                firstPicture = picture;
-            lastPicture = std::move(picture);
+                firstPicture = std::move(picture);
         }
     };
     readBack();
@@ -140,10 +139,11 @@ std::optional<Sample> Probe::Follow(pid_t pid, Clock::time_point start, int idle
         return std::nullopt;
     }
     sample.firstFrameMs = firstDrawn->ms;
-    if (settled && firstPicture->fingerprint != lastPicture->fingerprint) {
+    if (settled && firstPicture->fingerprint != seen.back().fingerprint) {
         sample.firstIsSettled = false;
         sample.firstDrawn = std::move(firstPicture);
-        sample.settledPicture = std::move(lastPicture);
+        // Settled: what the window shows now is what was last read.
+        sample.settledPicture = ReadBack(dpy_, window, true);
     }
     if (settled) {
         const std::uint64_t final = seen.back().fingerprint;

@@ -129,7 +129,7 @@ Window ClientWindow(Display* dpy, Window w, int depth)
     return found != 0 ? found : w;
 }
 
-std::optional<Picture> ReadBack(Display* dpy, Window w)
+std::optional<Picture> ReadBack(Display* dpy, Window w, bool keepPixels)
 {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(dpy, w, &attributes) == 0 || attributes.map_state != IsViewable)
@@ -149,28 +149,53 @@ std::optional<Picture> ReadBack(Display* dpy, Window w)
     picture.taken = Clock::now(); // the pixels are here; what follows is our own work
     picture.width = image->width;
     picture.height = image->height;
-    picture.pixels.reserve(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
-    std::uint64_t hash = 1469598103934665603ULL ^ static_cast<std::uint64_t>(attributes.width) << 32 ^
-                         static_cast<std::uint64_t>(attributes.height);
-    const unsigned long first = XGetPixel(image, 0, 0) & 0xffffffUL;
+    // Our own work delays the reading of the next change and takes a
+    // processor from the program measured, so it is kept short: one pass
+    // over the pixels where they lie, hashed in four lanes (a single chain of
+    // multiplications took a millisecond at a ratio of 3), and no copy of
+    // them unless asked for (a fresh copy took as long again in page faults).
+    constexpr std::uint64_t kPrime = 1099511628211ULL;
+    std::uint64_t lanes[4] = {1469598103934665603ULL ^ static_cast<std::uint64_t>(attributes.width) << 32 ^
+                                  static_cast<std::uint64_t>(attributes.height),
+                              1, 2, 3};
+    const std::uint32_t first = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xffffffUL);
+    std::uint32_t differs = 0;
     const bool fast = image->bits_per_pixel == 32;
+    const std::size_t width = static_cast<std::size_t>(image->width);
+    std::vector<std::uint32_t> row(width);
+    const auto readRow = [&](int y) {
+        if (fast) {
+            std::memcpy(row.data(), image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line, width * 4);
+            for (std::uint32_t& pixel : row)
+                pixel &= 0xffffffU;
+        } else {
+            for (std::size_t x = 0; x < width; ++x)
+                row[x] = static_cast<std::uint32_t>(XGetPixel(image, static_cast<int>(x), y) & 0xffffffUL);
+        }
+    };
     for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            unsigned long pixel = 0;
-            if (fast) {
-                std::uint32_t p = 0;
-                std::memcpy(&p, image->data + y * image->bytes_per_line + x * 4, 4);
-                pixel = p & 0xffffffU;
-            } else {
-                pixel = XGetPixel(image, x, y) & 0xffffffUL;
+        readRow(y);
+        std::size_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                differs |= row[x + lane] ^ first;
+                lanes[lane] = (lanes[lane] ^ row[x + lane]) * kPrime;
             }
-            if (pixel != first)
-                picture.uniform = false;
-            hash = (hash ^ pixel) * 1099511628211ULL;
-            picture.pixels.push_back(static_cast<std::uint32_t>(pixel));
+        }
+        for (; x < width; ++x) {
+            differs |= row[x] ^ first;
+            lanes[0] = (lanes[0] ^ row[x]) * kPrime;
         }
     }
-    picture.fingerprint = hash;
+    picture.uniform = differs == 0;
+    picture.fingerprint = ((lanes[0] * kPrime ^ lanes[1]) * kPrime ^ lanes[2]) * kPrime ^ lanes[3];
+    if (keepPixels && !picture.uniform) {
+        picture.pixels.reserve(width * static_cast<std::size_t>(image->height));
+        for (int y = 0; y < image->height; ++y) {
+            readRow(y);
+            picture.pixels.insert(picture.pixels.end(), row.begin(), row.end());
+        }
+    }
     return picture;
 }
 

@@ -22,7 +22,8 @@ int IgnoreXErrors(Display*, XErrorEvent*);
 Window ClientWindow(Display* dpy, Window w, int depth = 0);
 
 // A window's contents as read back: when, their fingerprint, whether they
-// are all of one colour, and the pixels (0xRRGGBB, row by row).
+// are all of one colour, and the pixels (0xRRGGBB, row by row) when they
+// were kept.
 struct Picture {
     Clock::time_point taken; // when the server had copied them out
     std::uint64_t fingerprint = 0;
@@ -35,7 +36,9 @@ struct Picture {
     bool WritePpm(const std::string& path) const;
 };
 
-std::optional<Picture> ReadBack(Display* dpy, Window w);
+// The window's contents now. Their pixels are kept only when asked for and
+// not all of one colour.
+std::optional<Picture> ReadBack(Display* dpy, Window w, bool keepPixels);
 
 // Waits for an X event at most until the deadline; false on time-out.
 bool NextEvent(Display* dpy, XEvent& event, Clock::time_point deadline);
