@@ -14,8 +14,9 @@
 // of one colour) was not the picture it settled on, and leaves both pictures
 // of each such run in DIR as PPMs.
 // The first program is the reference: every figure is also printed as a ratio
-// to it. The runs of the programs alternate (one run of each, then the next
-// round), after one unmeasured warm-up run each.
+// to it. The runs of the programs alternate, in an order where each follows
+// each of the others equally often (StartOrder), after one unmeasured
+// warm-up run each.
 //
 // One run: the root window is watched for a top-level window being mapped
 // (SubstructureNotify; under a window manager the client window inside the
@@ -103,6 +104,41 @@ void Usage()
     std::fprintf(stderr, "usage: startup_bench [--runs N] [--idle SECONDS] [--settle MS] [--timeout S] "
                          "[--tsv FILE] [--check-first-frame DIR] NAME=COMMAND...\n(the first program is the reference; a "
                          "program whose command is not found is left out)\n");
+}
+
+
+// The order the programs are started in, over and over: each follows each
+// of the others equally often (a circuit through every ordered pair of two
+// programs, once). What ran just before tells on a start: on this machine a
+// Qt program started right after another is some milliseconds quicker than
+// one started after xcalc, and a fixed round (a, b, c, a, b, c, ...) would
+// have given that to the same programs every time.
+std::vector<std::size_t> StartOrder(std::size_t count)
+{
+    if (count < 2)
+        return std::vector<std::size_t>(count, 0);
+    // Hierholzer's walk over the complete directed graph without loops.
+    std::vector<std::vector<std::size_t>> next(count);
+    for (std::size_t from = 0; from < count; ++from) {
+        for (std::size_t to = count; to-- > 0;) {
+            if (to != from)
+                next[from].push_back(to);
+        }
+    }
+    std::vector<std::size_t> stack{0}, circuit;
+    while (!stack.empty()) {
+        const std::size_t at = stack.back();
+        if (next[at].empty()) {
+            circuit.push_back(at);
+            stack.pop_back();
+        } else {
+            stack.push_back(next[at].back());
+            next[at].pop_back();
+        }
+    }
+    std::reverse(circuit.begin(), circuit.end());
+    circuit.pop_back(); // back at the first: the order repeats from there
+    return circuit;
 }
 
 // Reports every run that showed no window, never settled, or whose first
@@ -210,11 +246,20 @@ int main(int argc, char** argv)
     startup::Probe probe(dpy, damageEvent, settleMs, timeoutS);
 
     std::vector<std::vector<Sample>> samples(programs.size());
-    for (const auto& program : programs) // warm-up: caches, fontconfig, ...
-        probe.Run(program, 0);
-    for (int round = 0; round < runs; ++round) {
-        for (std::size_t p = 0; p < programs.size(); ++p) {
-            if (auto sample = probe.Run(programs[p], round == runs - 1 ? idleSeconds : 0))
+    const std::vector<std::size_t> order = StartOrder(programs.size());
+    // Warm-up, one start each, ending with the program the order comes
+    // round to before its first: caches, fontconfig, ...
+    for (std::size_t k = 0; k < programs.size(); ++k)
+        probe.Run(programs[(order.back() + 1 + k) % programs.size()], 0);
+    std::vector<int> started(programs.size(), 0);
+    for (bool more = true; more;) {
+        more = false;
+        for (const std::size_t p : order) {
+            if (started[p] == runs)
+                continue;
+            more = true;
+            const bool last = ++started[p] == runs;
+            if (auto sample = probe.Run(programs[p], last ? idleSeconds : 0))
                 samples[p].push_back(*sample);
         }
     }
