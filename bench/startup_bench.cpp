@@ -106,7 +106,6 @@ void Usage()
                          "program whose command is not found is left out)\n");
 }
 
-
 // The order the programs are started in, over and over: each follows each
 // of the others equally often (a circuit through every ordered pair of two
 // programs, once). What ran just before tells on a start: on this machine a
