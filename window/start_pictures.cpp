@@ -56,10 +56,13 @@ QImage::Format StoredFormat(QStringView format)
 // Qt may carry a scale factor with a float's precision (1.1 as 1.09999).
 bool SameRatio(qreal a, qreal b) { return std::abs(a - b) < 1e-3; }
 
+// No side of a stored picture is longer.
+constexpr std::uint32_t kMaxSide = 16384;
+
 // The picture's size in the header, or an empty size when it holds none.
 QSize StoredSize(const Header& header)
 {
-    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.width > 16384 || header.height > 16384)
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.width > kMaxSide || header.height > kMaxSide)
         return {};
     return {int(header.width), int(header.height)};
 }
@@ -223,7 +226,8 @@ QImage Decode(const QByteArray& stored, QStringView format)
     const QImage::Format pixelFormat = StoredFormat(format);
     const unsigned long long size = ZSTD_getFrameContentSize(stored.constData(), std::size_t(stored.size()));
     if (pixelFormat == QImage::Format_Invalid || size == ZSTD_CONTENTSIZE_ERROR ||
-        size == ZSTD_CONTENTSIZE_UNKNOWN || size < sizeof(Header) || size > sizeof(Header) + 16384ull * 16384 * 4)
+        size == ZSTD_CONTENTSIZE_UNKNOWN || size < sizeof(Header) ||
+        size > sizeof(Header) + std::uint64_t(kMaxSide) * kMaxSide * 4)
         return {};
     auto bytes = std::make_unique<QByteArray>(qsizetype(size), Qt::Uninitialized);
     if (ZSTD_decompress(bytes->data(), std::size_t(size), stored.constData(), std::size_t(stored.size())) != size)
