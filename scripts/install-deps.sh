@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in scripts/packages.txt that are not
-# installed yet. apt-get update runs only when something is missing.
+# installed yet, without the packages they only recommend: what the project
+# needs is all named in the list, so every machine gets the same parts
+# (kwin's recommends alone would bring the whole Plasma desktop, or, had
+# kwin come another way, leave out its Breeze frame). apt-get update runs
+# only when something is missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/packages.txt")
@@ -20,4 +24,4 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
-apt-get install -y "${missing[@]}"
+apt-get install -y --no-install-recommends "${missing[@]}"

@@ -18,37 +18,54 @@ namespace {
 // screen. Placed before it is first shown, it asks the window manager for
 // that place as the program's own choice, rather than leaving it to Qt's
 // guess at the size of a frame that is not there yet: the window manager
-// says how wide the frame will be.
+// says how wide the frame will be. One that does not say beforehand (kwin)
+// or says it late has the box placed again once it has framed it, by the
+// frame it really drew.
 class CentredMessageBox final : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    CentredMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, title, text, buttons, parent)
+    {
+        WhenFramed(this, [this](QMargins frame) {
+            if (frame != placedWith_)
+                Place(frame);
+        });
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event); // settles the box's size
-        const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-        if (over != nullptr) {
-            // Centred with the frame the window manager will put round it.
-            const QMargins frame = ComingFrameExtents(this).value_or(QMargins());
-            QRect placed(QPoint(), size().grownBy(frame));
-            // Over the window where it really is, which is where Qt last
-            // put it only if the window manager let it.
-            QRect where = over->frameGeometry();
-            if (const auto real = PlaceOnTheServer(const_cast<QWidget*>(over)))
-                where.moveTopLeft(*real);
-            placed.moveCenter(where.center());
-            if (const QScreen* screen = over->screen()) {
-                const QRect room = screen->availableGeometry();
-                placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
-                placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
-            }
-            // The place of the box itself, inside its frame: a window
-            // manager frames a window round the position given for it.
-            if (QWindow* window = windowHandle())
-                window->setPosition(placed.topLeft() + QPoint(frame.left(), frame.top()));
-        }
+        Place(ComingFrameExtents(this).value_or(QMargins()));
     }
+
+private:
+    // Centred with the frame the window manager puts round it.
+    void Place(QMargins frame)
+    {
+        placedWith_ = frame;
+        const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        if (over == nullptr)
+            return;
+        QRect placed(QPoint(), size().grownBy(frame));
+        // Over the window where it really is, which is where Qt last put it
+        // only if the window manager let it.
+        QRect where = over->frameGeometry();
+        if (const auto real = PlaceOnTheServer(const_cast<QWidget*>(over)))
+            where.moveTopLeft(*real);
+        placed.moveCenter(where.center());
+        if (const QScreen* screen = over->screen()) {
+            const QRect room = screen->availableGeometry();
+            placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
+            placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
+        }
+        // The place of the box itself, inside its frame: a window manager
+        // frames a window round the position given for it.
+        if (QWindow* window = windowHandle())
+            window->setPosition(placed.topLeft() + QPoint(frame.left(), frame.top()));
+    }
+
+    QMargins placedWith_;
 };
 
 } // namespace

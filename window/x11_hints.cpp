@@ -128,6 +128,48 @@ private:
     std::function<void()> then_;
 };
 
+// The frame extents the window manager has set on the window, in logical
+// pixels; nullopt when it has set none.
+std::optional<QMargins> FrameExtents(const QWidget* window, xcb_window_t id, xcb_atom_t extents)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return std::nullopt;
+    const std::vector<std::uint32_t> sides = Values(connection, id, extents, XCB_ATOM_CARDINAL);
+    if (sides.size() != 4)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatioF();
+    const auto logical = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
+    return QMargins(logical(sides[0]), logical(sides[2]), logical(sides[1]), logical(sides[3]));
+}
+
+// Watches the frame extents a window manager sets on one window. A child
+// of that window's widget, so it goes with it.
+class FrameWatch final : public XcbWatch {
+public:
+    FrameWatch(QWidget* window, xcb_window_t id, xcb_atom_t extents, std::function<void(QMargins)> then)
+        : XcbWatch(window), window_(window), id_(id), extents_(extents), then_(std::move(then))
+    {
+    }
+
+private:
+    void Seen(const xcb_generic_event_t& event) override
+    {
+        if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return;
+        const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (change.window != id_ || change.atom != extents_ || change.state != XCB_PROPERTY_NEW_VALUE)
+            return;
+        if (const auto frame = FrameExtents(window_, id_, extents_))
+            then_(*frame);
+    }
+
+    QWidget* window_;
+    xcb_window_t id_;
+    xcb_atom_t extents_;
+    std::function<void(QMargins)> then_;
+};
+
 // The time of the user's last action in the window, as Qt keeps it in
 // _NET_WM_USER_TIME (on the window, or on the window it names for that in
 // _NET_WM_USER_TIME_WINDOW); XCB_CURRENT_TIME when there is none.
@@ -319,16 +361,23 @@ std::optional<QMargins> ComingFrameExtents(QWidget* window)
     xcb_flush(connection);
 
     // The answer is a property on the window; a window manager that says it
-    // answers does so at once, so this waits a moment at the most.
-    std::vector<std::uint32_t> sides;
-    if (!PollUntil(std::chrono::milliseconds(200), [&] {
-            sides = Values(connection, id, extents, XCB_ATOM_CARDINAL);
-            return sides.size() == 4;
-        }))
-        return std::nullopt;
-    const qreal ratio = window->devicePixelRatioF();
-    const auto logical = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
-    return QMargins(logical(sides[0]), logical(sides[2]), logical(sides[1]), logical(sides[3]));
+    // answers does so at once, so this waits a moment at the most (one that
+    // answers later is heard by WhenFramed).
+    std::optional<QMargins> frame;
+    PollUntil(std::chrono::milliseconds(200), [&] {
+        frame = FrameExtents(window, id, extents);
+        return frame.has_value();
+    });
+    return frame;
+}
+
+void WhenFramed(QWidget* window, std::function<void(QMargins)> then)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return;
+    const auto [extents] = Atoms<1>(connection, {"_NET_FRAME_EXTENTS"});
+    new FrameWatch(window, static_cast<xcb_window_t>(window->winId()), extents, std::move(then));
 }
 
 } // namespace calc

@@ -33,6 +33,13 @@ void KeepOutOfTaskbarAndPager(QWidget* window);
 // nullopt when it does not say within a moment.
 [[nodiscard]] std::optional<QMargins> ComingFrameExtents(QWidget* window);
 
+// Runs `then` with the frame the window manager has put round the window,
+// in logical pixels, each time it sets it (_NET_FRAME_EXTENTS), for as long
+// as the window lives. For a window manager that frames a window without
+// saying beforehand how (kwin 5.27 never answers _NET_REQUEST_FRAME_EXTENTS)
+// or says it late (a busy mutter).
+void WhenFramed(QWidget* window, std::function<void(QMargins)> then);
+
 // Runs `then` once the X server reports the window (created, shown or not)
 // destroyed, as another program may do to any window (xkill, a task
 // manager). Qt goes on as if it were there; the calculator ends instead.

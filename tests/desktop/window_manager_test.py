@@ -80,8 +80,14 @@ class OnX11:
         self.manager = kit.ARGS.get("manager")
         self.session = kit.Session(self.manager or "bare-x")
         self.addCleanup(self.session.close)
-        self.x11 = self.session.start_xvfb(SCREEN)
-        self.wm = self.session.start_window_manager(self.manager) if self.manager is not None else None
+        if self.manager == "gnome-shell-wayland":
+            # The shell is the display server too: the program is an X11
+            # client of its Xwayland, as on a GNOME desktop.
+            self.shell = self.session.start_gnome_shell_wayland(SCREEN)
+            self.x11, self.wm = self.session.x11, self.shell.process
+        else:
+            self.x11 = self.session.start_xvfb(SCREEN)
+            self.wm = self.session.start_window_manager(self.manager) if self.manager is not None else None
         self.keymap = kit.Keymap(kit.ARGS["keymap"])
         self.start_program()
 
@@ -125,7 +131,9 @@ class OnX11:
     def window_manager_stopped(self):
         """Holds the window manager, if there is one, stopped: what it is
         sent meanwhile waits for it, as for a busy one."""
-        if self.wm is None:
+        if self.wm is None or self.manager == "gnome-shell-wayland":
+            # (On Wayland the shell is also the compositor: stopped, it
+            # would take no input either.)
             yield
             return
         os.kill(self.wm.pid, signal.SIGSTOP)
@@ -228,8 +236,8 @@ class OnX11:
 
     def test_a_fast_flick_keeps_its_grip(self):
         start = self.where()
-        self.drag(self.on_face(), (150, -60), steps=6, pause=0.001)
-        self.check_landed(start, (150, -60), "a flick in 1 ms steps")
+        self.drag(self.on_face(), (150, 60), steps=6, pause=0.001)
+        self.check_landed(start, (150, 60), "a flick in 1 ms steps")
 
     def test_a_drag_with_the_program_stopped_across_the_press_keeps_its_grip(self):
         start = self.where()

@@ -216,8 +216,13 @@ class Session:
     }
 
     def start_window_manager(self, kind):
-        """Starts a window manager of WINDOW_MANAGERS and waits until it
-        manages the screen."""
+        """Starts a window manager of WINDOW_MANAGERS, or GNOME Shell
+        ("gnome-shell"), and waits until it manages the screen."""
+        if kind == "gnome-shell":
+            from .gnome import GnomeShell
+            shell = GnomeShell(self, wayland=False, screen=self.screen_size)
+            self.x11.window_manager_takes_a_window()
+            return shell.process
         argv, wants_bus = self.WINDOW_MANAGERS[kind]
         if wants_bus and "DBUS_SESSION_BUS_ADDRESS" not in self.env:
             self.start_dbus()
@@ -244,17 +249,31 @@ class Session:
                           + self.read_file(log_path)[-2000:]) from None
         return wm
 
+    def start_gnome_shell_wayland(self, size=(640, 480)):
+        """GNOME Shell on Wayland, its monitor of this size, and its Xwayland
+        as the session's X server, whose pointer and keyboard input the
+        shell gives."""
+        from .gnome import GnomeShell, XdotoolThroughShell
+        self.screen_size = size
+        shell = GnomeShell(self, wayland=True, screen=size)
+        self.x11 = X11(self)
+        self.x11.input = XdotoolThroughShell(shell, self.x11)
+        return shell
+
     def start_weston(self):
         return wayland.start_weston(self)
 
     def start_dbus(self):
         """A private session bus; the accessibility bus is started on it by
         D-Bus activation when first asked for."""
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.start_private_bus("dbus-daemon")
+
+    def start_private_bus(self, what):
+        """Starts a bus of the session's own and returns its address."""
         process, address = _start_with_pipe(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"],
-            "dbus-daemon", self.env)
-        self._started("dbus-daemon", process)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"], what, self.env)
+        self._started(what, process)
+        return address
 
     # the program
 

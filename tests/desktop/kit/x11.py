@@ -14,10 +14,17 @@ class X11:
 
     def __init__(self, session):
         from Xlib import X, Xatom, display, error  # python3-xlib
+        import os
         self.X, self.Xatom, self.error = X, Xatom, error
         self.session = session
+        if "XAUTHORITY" in session.env:  # read by python-xlib from this process's environment
+            os.environ["XAUTHORITY"] = session.env["XAUTHORITY"]
         self.display = display.Display(session.env["DISPLAY"])
         self.root = self.display.screen().root
+        # What gives pointer and keyboard input, as xdotool's commands: XTEST
+        # (xdotool itself), unless a compositor takes the input (GNOME on
+        # Wayland, kit/gnome.py).
+        self.input = None
 
     def close(self):
         self.display.close()
@@ -26,6 +33,11 @@ class X11:
         return self.display.get_atom(name)  # asked of the server once per name
 
     def xdotool(self, *args):
+        if self.input is not None:
+            return self.input(*args)
+        return self.run_xdotool(*args)
+
+    def run_xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=self.session.env, check=True)
 
     def window(self, wid):

@@ -1,0 +1,240 @@
+"""GNOME Shell 43 as its users run it, headless: on Wayland (its own display
+server, with Xwayland for X11 programs), or as the window manager of an X
+server. What it needs to run outside a login session:
+
+- a session bus, and a second private bus given as the system bus (with no
+  system bus it ends at once in its logind code);
+- a private HOME and XDG_RUNTIME_DIR, and its settings in a key file:
+  animations off, the welcome dialog marked as shown;
+- --unsafe-mode, which lets org.gnome.Shell.Eval answer: the kit reads the
+  windows through it (their frames, which has the keyboard, the stacking)
+  and leaves the overview that the shell opens in.
+
+On Wayland, pointer and keyboard input come through mutter's RemoteDesktop
+D-Bus interface, as a remote desktop client gives them."""
+
+import json
+import os
+import subprocess
+
+from .waiting import DEADLINE_SECONDS, Failure, NotYet, check, wait_for
+
+SETTINGS = """[org/gnome/shell]
+welcome-dialog-last-shown-version='43.9'
+[org/gnome/desktop/interface]
+enable-animations=false
+"""
+
+BTN_LEFT = 0x110
+KEYSYMS = {"Return": 0xff0d, "Escape": 0xff1b, "Shift_L": 0xffe1}
+
+
+class Window:
+    """One window as the shell has it: its frame on the screen (title bar
+    and borders included), whether it has the keyboard, mutter's type."""
+
+    def __init__(self, title, rect, focused, ident, kind, pid):
+        self.title, self.rect, self.focused, self.ident, self.kind, self.pid = title, tuple(rect), focused, ident, kind, pid
+
+    def __repr__(self):
+        return f"{self.title!r} ({self.kind}) at {self.rect}{' (focused)' if self.focused else ''}"
+
+
+class GnomeShell:
+    """gnome-shell started for a session; on X11 the session's X server
+    must be up already."""
+
+    def __init__(self, session, wayland, screen=(1024, 768)):
+        import dbus  # python3-dbus
+        self.session, self.screen, self.wayland = session, screen, wayland
+        if "DBUS_SESSION_BUS_ADDRESS" not in session.env:
+            session.start_dbus()
+        system_bus = session.start_private_bus("the shell's system bus")
+        config = os.path.join(session.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "keyfile"), "w") as f:
+            f.write(SETTINGS)
+        env = dict(session.env, DBUS_SYSTEM_BUS_ADDRESS=system_bus, GSETTINGS_BACKEND="keyfile",
+                   XDG_CURRENT_DESKTOP="GNOME")
+        if wayland:
+            env.pop("DISPLAY", None)
+            argv = ["gnome-shell", "--headless", "--wayland", "--wayland-display=calc-gnome",
+                    f"--virtual-monitor={screen[0]}x{screen[1]}", "--unsafe-mode"]
+        else:
+            argv = ["gnome-shell", "--x11", "--replace", "--unsafe-mode"]
+        self.log_path = session.window_manager_log = os.path.join(session.runtime, "gnome-shell.log")
+        with open(self.log_path, "w") as log:
+            self.process = session._started("gnome-shell", subprocess.Popen(
+                argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT))
+        self.bus = dbus.bus.BusConnection(session.env["DBUS_SESSION_BUS_ADDRESS"])
+
+        def started():
+            check(self.process.poll() is None, f"gnome-shell ended at start with status {self.process.returncode}:\n"
+                  + session.read_file(self.log_path)[-3000:])
+            return self.eval("!Main.layoutManager._startingUp") or NotYet("still starting")
+
+        wait_for("gnome-shell to start", started, tolerate=(dbus.exceptions.DBusException,))
+        # It opens in the overview, as after a login.
+        self.eval("Main.overview.hide(); return true;")
+        wait_for("the overview to close", lambda: self.eval("!Main.overview.visible && !Main.overview.animationInProgress"))
+        if wayland:
+            session.env["WAYLAND_DISPLAY"] = os.path.join(session.env["XDG_RUNTIME_DIR"], "calc-gnome")
+            # X11 programs reach it through the Xwayland it started.
+            session.env["DISPLAY"] = self.eval('imports.gi.GLib.getenv("DISPLAY")')
+            session.env["XAUTHORITY"] = self.eval('imports.gi.GLib.getenv("XAUTHORITY")')
+            check(session.env["DISPLAY"], "gnome-shell started no Xwayland")
+            # Programs learn the desktop as a login manager tells them.
+            session.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
+            self.input = RemoteDesktop(self)
+
+    def eval(self, script):
+        """Runs JavaScript in the shell and returns its value (the shell
+        answers with it as JSON). A script of one expression gives its
+        value; a longer one returns."""
+        body = script if "return" in script else f"return {script};"
+        ok, said = self.bus.call_blocking("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval", "s",
+                                          (f"(() => {{ {body} }})()",))
+        check(ok, f"gnome-shell could not run {script!r}: {said}")
+        return json.loads(said) if said not in ("", "undefined") else None
+
+    def windows(self, pid=None):
+        """The windows of the program with this pid (all, with None), in
+        stacking order, the top last."""
+        listed = self.eval(f"""
+            const mine = global.get_window_actors().map(a => a.meta_window)
+                .filter(w => {pid if pid is not None else 'null'} === null || w.get_pid() === {pid or 0});
+            return mine.map(w => {{ const r = w.get_frame_rect();
+                return [w.get_title(), [r.x, r.y, r.width, r.height], w.has_focus(), String(w.get_id()),
+                        w.get_window_type(), w.get_pid()]; }});""")
+        return [Window(*entry) for entry in listed]
+
+    def pointer(self):
+        """Where the shell has the pointer, and whether its first button is down."""
+        x, y, mods = self.eval("global.get_pointer()")
+        return (x, y), bool(mods & (1 << 8))  # Clutter's BUTTON1 mask
+
+
+class RemoteDesktop:
+    """Pointer and keyboard input through mutter's RemoteDesktop session,
+    with a screencast session of the monitor for absolute motion. Started in
+    this order (RemoteDesktop's Start, then RecordMonitor), no PipeWire
+    daemon is needed. One session serves the whole test: stopping it
+    removes its devices. A headless seat has no pointer or keyboard until
+    their first event, which clients lose: a still motion and a Shift tap
+    come first."""
+
+    def __init__(self, shell):
+        import dbus
+        self.shell, self.bus = shell, shell.bus
+        remote = self.bus.call_blocking("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                                        "org.gnome.Mutter.RemoteDesktop", "CreateSession", "", ())
+        self.session = dbus.Interface(self.bus.get_object("org.gnome.Mutter.RemoteDesktop", remote),
+                                      "org.gnome.Mutter.RemoteDesktop.Session")
+        ident = self.bus.get_object("org.gnome.Mutter.RemoteDesktop", remote).Get(
+            "org.gnome.Mutter.RemoteDesktop.Session", "SessionId", dbus_interface="org.freedesktop.DBus.Properties")
+        cast = self.bus.call_blocking("org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast",
+                                      "org.gnome.Mutter.ScreenCast", "CreateSession", "a{sv}",
+                                      ({"remote-desktop-session-id": ident},))
+        self.session.Start()
+        self.stream = self.bus.call_blocking("org.gnome.Mutter.ScreenCast", cast,
+                                             "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor", "sa{sv}", ("", {}))
+        self.session.NotifyPointerMotionRelative(0.0, 0.0)
+        self.tap("Shift_L")
+        self.at, self.down = None, False
+
+    def move(self, x, y):
+        self.session.NotifyPointerMotionAbsolute(self.stream, float(x), float(y))
+        self.at = (x, y)
+
+    def button(self, down):
+        self.session.NotifyPointerButton(BTN_LEFT, bool(down))
+        self.down = bool(down)
+
+    def tap(self, key):
+        self.session.NotifyKeyboardKeysym(KEYSYMS[key], True)
+        self.session.NotifyKeyboardKeysym(KEYSYMS[key], False)
+
+    def round_trip(self):
+        """Returns once the shell has taken the input sent before: its
+        pointer is where it was sent, with the button as it was left."""
+        if self.at is None:
+            return
+        wait_for(f"gnome-shell to take the pointer to {self.at}, button {'down' if self.down else 'up'}",
+                 lambda: self.shell.pointer() == (self.at, self.down) or NotYet(self.shell.pointer()))
+
+
+class XdotoolThroughShell:
+    """xdotool's commands, with pointer and keyboard input given through
+    the shell's RemoteDesktop session rather than the X server's XTEST:
+    on Wayland the shell, not Xwayland, has the pointer. Each input is
+    taken by the shell and passed to Xwayland before the next (for a
+    pointer over an X11 window of the program, or held by one, Xwayland
+    reports it where it was sent); window commands go to xdotool."""
+
+    INPUT = {"mousemove", "mousedown", "mouseup", "click", "key", "sleep"}
+
+    def __init__(self, shell, x11):
+        self.shell, self.x11, self.input = shell, x11, shell.input
+
+    def __call__(self, *args):
+        args = [str(a) for a in args]
+        if not args or args[0] not in self.INPUT:
+            return self.x11.run_xdotool(*args)
+        i = 0
+        while i < len(args):
+            command = args[i]
+            if command == "mousemove":
+                self.input.move(int(args[i + 1]), int(args[i + 2]))
+                i += 3
+            elif command in ("mousedown", "mouseup"):
+                check(args[i + 1] == "1", f"only the first button is given: {args}")
+                self.input.button(command == "mousedown")
+                i += 2
+            elif command == "click":
+                check(args[i + 1] == "1", f"only the first button is given: {args}")
+                self.input.button(True)
+                self.passed_on()
+                self.input.button(False)
+                i += 2
+            elif command == "key":
+                self.input.tap(args[i + 1])
+                i += 2
+            elif command == "sleep":
+                import time
+                time.sleep(float(args[i + 1]))
+                i += 2
+            else:
+                raise Failure(f"xdotool {command} is not given through the shell")
+            self.passed_on()
+
+    def passed_on(self):
+        """The shell has taken the input, and Xwayland too where it gets it."""
+        self.input.round_trip()
+        at, down = self.input.at, self.input.down
+        if at is None:
+            return
+        x11 = self.x11
+
+        def xwayland_has_it():
+            pointer = x11.root.query_pointer()
+            held = bool(pointer.mask & x11.X.Button1Mask)
+            if down or held or self._over_x11_window(pointer):
+                return ((pointer.root_x, pointer.root_y) == at and held == down) or NotYet(
+                    f"Xwayland has the pointer at {pointer.root_x},{pointer.root_y}, button {'down' if held else 'up'}")
+            return True
+
+        self.x11.session.wait_for(f"Xwayland to have the pointer at {at}", xwayland_has_it)
+
+    def _over_x11_window(self, pointer):
+        """Whether the place sent is over a shown X11 window: only then does
+        the shell tell Xwayland of the pointer."""
+        at = self.input.at
+        for window in reversed(self.shell.windows()):  # the top first
+            x, y, w, h = window.rect
+            if x <= at[0] < x + w and y <= at[1] < y + h:
+                return window.ident in self._x11_idents()
+        return False
+
+    def _x11_idents(self):
+        return set(self.shell.eval("""return global.get_window_actors().map(a => a.meta_window)
+            .filter(w => w.get_client_type() === 1).map(w => String(w.get_id()));"""))
