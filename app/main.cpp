@@ -4,6 +4,7 @@
 // the screen.
 #include "window/accessibility.h"
 #include "window/calculator.h"
+#include "window/platform_choice.h"
 #include "window/x11_hints.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    calc::ChooseWindowSystem(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("calcolatrice"));
     QApplication::setApplicationDisplayName(QStringLiteral("Calcolatrice"));

@@ -26,6 +26,11 @@ public:
     CentredMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* parent)
         : QMessageBox(icon, title, text, buttons, parent)
     {
+        // A modal warning to answer, not a window to put away: a title and
+        // a close button, and nothing to minimise (which would leave the
+        // calculator blocked by a box nowhere to be seen) or maximise. Said
+        // outright; left to the window manager, kwin and openbox offer both.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         WhenFramed(this, [this](QMargins frame) {
             if (frame != placedWith_)
                 Place(frame);
@@ -39,7 +44,29 @@ protected:
         Place(ComingFrameExtents(this).value_or(QMargins()));
     }
 
+    // Minimised all the same (kwin and openbox offer it whatever the box
+    // says, and kwin minimises the calculator with it), the box would leave
+    // a calculator that no key works, or none at all, and nothing in a
+    // taskbar to bring either back: both are shown again at once.
+    void changeEvent(QEvent* event) override
+    {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized())
+            QMetaObject::invokeMethod(this, &CentredMessageBox::ShowAgain, Qt::QueuedConnection);
+    }
+
 private:
+    void ShowAgain()
+    {
+        if (!isVisible() || !isMinimized())
+            return;
+        if (QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr; over != nullptr)
+            over->setWindowState(over->windowState() & ~Qt::WindowMinimized);
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        activateWindow();
+    }
+
     // Centred with the frame the window manager puts round it.
     void Place(QMargins frame)
     {

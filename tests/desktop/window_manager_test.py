@@ -15,18 +15,23 @@ with no window manager, in real_window_test.py):
   be grasped again (48x48 px at the least; a window manager may keep more);
 - the division-by-zero warning opens centred, frame and all, over the
   calculator, unmoved, moved and near the screen's edge, wholly on the
-  screen; a click on the calculator brings it back on top with the
-  keyboard; Enter or a click on OK dismisses it and leaves the first number;
+  screen; it is a modal dialog of the calculator's, with nothing to
+  maximise or (where the window manager listens) to minimise, and asked to
+  minimise it, the window manager refuses or the program shows it again; a
+  click on the calculator brings it back on top with the keyboard; Enter or
+  a click on OK dismisses it and leaves the first number;
 - a key held down looks pushed in; a press dragged off its key runs nothing;
 - how the program ends from outside: OFF, its window closed or destroyed,
   ends it with status 0; xkill, which cuts its connection to the X server,
   with the status 1 of Qt's "The X11 connection broke".
 
-usage: window_manager_test.py CALCOLATRICE KEYMAP_TOOL openbox|icewm|mutter|kwin_x11|xfwm4 [unittest options]
+usage: window_manager_test.py CALCOLATRICE KEYMAP_TOOL gnome-shell|gnome-shell-wayland|kwin_x11|xfwm4|openbox|icewm|mutter
+       [unittest options]
 """
 import contextlib
 import os
 import signal
+import sys
 import unittest
 
 import kit
@@ -42,6 +47,18 @@ NEAR_CORNER = {"top-left": (8, 8), "top-right": (226, 8), "bottom-left": (8, 322
 # as a window manager may act on a pointer pushed into the very corner
 # (kwin's hot corners).
 INTO_CORNER = 2
+# Where a drag after a press the program was stopped across lands as the
+# desktop lets it. On GNOME's Wayland the program is an X11 client of
+# Xwayland, which hears of the pointer from the shell against the window as
+# the shell last had it: the moves the program makes at once when it runs
+# again race the pointer's next motions, and the window can land off by as
+# much as the pointer travelled meanwhile, or stay (measured and printed;
+# checked to stay within the drag and that travel, with nothing held).
+LANDS_WHERE_THE_DESKTOP_LETS_IT = {"gnome-shell-wayland"}
+# The window managers that offer to minimise a modal dialog though the
+# program tells them not to (_MOTIF_WM_HINTS): kwin, which minimises the
+# calculator with it, and openbox. The program shows both again at once.
+MINIMISES_MODAL_DIALOGS = {"kwin_x11", "openbox"}
 GRASPABLE = 48            # the square of the window that a drag leaves on the work area at the least
 OK_FROM_BOTTOM_RIGHT = (52, 24)  # the middle of the warning's OK button, from its bottom-right corner
 
@@ -92,7 +109,10 @@ class OnX11:
         self.start_program()
 
     def start_program(self, extra_env=None):
-        self.calc = kit.RunningCalculator(self.session, self.keymap, kit.ARGS["program"], extra_env=extra_env)
+        # On GNOME's Wayland the program chooses its window system itself (Xwayland).
+        platform = None if self.manager == "gnome-shell-wayland" else "xcb"
+        self.calc = kit.RunningCalculator(self.session, self.keymap, kit.ARGS["program"], extra_env=extra_env,
+                                          platform=platform)
         self.calc.settle()
         self.first = self.calc.picture()
 
@@ -250,6 +270,18 @@ class OnX11:
         finally:
             os.kill(pid, signal.SIGCONT)
         self.x11.xdotool("mousemove", px + 90, py + 45, "mouseup", 1)
+        if self.manager in LANDS_WHERE_THE_DESKTOP_LETS_IT:
+            self.calc.settle()
+            now = self.where()
+            slip = (now[0] - start[0] - 90, now[1] - start[1] - 45)
+            print(f"[{self.manager}] the program stopped across the press: dragged by (90, 45), the window "
+                  f"moved by {(now[0] - start[0], now[1] - start[1])}, the pressed point slipped by {slip}",
+                  file=sys.stderr, flush=True)
+            check(-90 <= slip[0] <= 18 and -45 <= slip[1] <= 9,
+                  f"the program stopped across the press: the window moved by {(now[0] - start[0], now[1] - start[1])}, "
+                  "beyond the drag and what the pointer travelled meanwhile")
+            self.check_not_held("a drag with the program stopped across the press")
+            return
         self.check_landed(start, (90, 45), "the program stopped across the press")
 
     def test_a_drag_after_a_held_back_drag_keeps_its_grip(self):
@@ -298,6 +330,18 @@ class OnX11:
     def test_the_warning_is_centred_over_the_unmoved_calculator(self):
         box = self.open_warning()
         self.check_warning_centred(box, "never moved")
+        # A modal warning of the calculator's, not an ordinary window: no
+        # minimising or maximising, where the window manager says what it allows.
+        check("_NET_WM_STATE_MODAL" in self.x11.atom_names(box, "_NET_WM_STATE")
+              and self.x11.atom_names(box, "_NET_WM_WINDOW_TYPE")[:1] == ["_NET_WM_WINDOW_TYPE_DIALOG"],
+              f"the warning is not a modal dialog: {self.x11.atom_names(box, '_NET_WM_STATE')}, "
+              f"{self.x11.atom_names(box, '_NET_WM_WINDOW_TYPE')}")
+        check(self.x11.property(box, "WM_TRANSIENT_FOR") == [self.calc.window], "the warning is not the calculator's")
+        allowed = self.x11.atom_names(box, "_NET_WM_ALLOWED_ACTIONS")
+        unwanted = ("_NET_WM_ACTION_MAXIMIZE",) + (() if self.manager in MINIMISES_MODAL_DIALOGS else
+                                                   ("_NET_WM_ACTION_MINIMIZE",))
+        offered = [a for a in allowed if a.startswith(unwanted)]
+        check(offered == [], f"{self.manager} offers to minimise or maximise the warning: {allowed}")
         self.dismiss_with_return_and_check_six(box)
         check("_NET_WM_STATE_SKIP_TASKBAR" in self.x11.atom_names(self.calc.window, "_NET_WM_STATE"),
               "the calculator came back into the taskbar")
@@ -312,6 +356,35 @@ class OnX11:
         self.x11.xdotool("mousemove", bx + bw - OK_FROM_BOTTOM_RIGHT[0], by + bh - OK_FROM_BOTTOM_RIGHT[1], "click", 1)
         self.session.wait_for("the warning to close", lambda: box not in self.calc.other_windows())
         self.check_six_kept()
+
+    def test_a_click_on_the_calculator_brings_the_warning_back_with_the_keyboard(self):
+        box = self.open_warning()
+        # Asked to minimise it (as a title bar's button does), the window
+        # manager refuses, or the program shows it again at once.
+        self.x11.xdotool("windowminimize", box)
+        self.calc.settle()
+        check(self.x11.viewable(box) and self.x11.viewable(self.calc.window),
+              f"asked to minimise the warning, {self.manager} left the warning "
+              f"{'shown' if self.x11.viewable(box) else 'hidden'} and the calculator "
+              f"{'shown' if self.x11.viewable(self.calc.window) else 'hidden'}")
+        bx, by, bw, bh = self.x11.frame(box)
+        cx, cy, cw, ch = self.x11.frame(self.calc.window)
+        # A point of the calculator's face the box does not cover.
+        spot = next((cx + x, cy + y) for x, y in ((30, 100), (30, 310), (200, 310), (200, 100))
+                    if not (bx <= cx + x < bx + bw and by <= cy + y < by + bh))
+        self.x11.xdotool("mousemove", *spot, "click", 1)
+        self.calc.settle()
+        check(self.x11.viewable(box), "after a click on the calculator the warning is not shown")
+        check(self.x11.stacked_above(box, self.calc.window),
+              "after a click on the calculator the warning is not stacked above it")
+        focus = self.x11.input_focus()
+        check(focus == box, f"after a click on the calculator the keyboard is {focus:#x}'s, not the warning's "
+              f"{box:#x} (the calculator is {self.calc.window:#x})")
+        if self.manager is not None:
+            active = self.x11.active_window()
+            check(active == box, f"after a click on the calculator {self.manager}'s active window is "
+                  f"{active and hex(active)}, not the warning {box:#x}")
+        self.dismiss_with_return_and_check_six(box)
 
     def test_the_warning_stays_on_the_screen_over_a_calculator_at_its_edge(self):
         # Each side in turn, the calculator pushed past it as far as leaves

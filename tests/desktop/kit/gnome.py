@@ -19,10 +19,14 @@ import subprocess
 
 from .waiting import DEADLINE_SECONDS, Failure, NotYet, check, wait_for
 
+# The settings of a user who has seen the welcome dialog, with animations
+# off, and with no hot corner: the tests drag the calculator into the
+# screen's corners, and GNOME's top-left one would open the overview.
 SETTINGS = """[org/gnome/shell]
 welcome-dialog-last-shown-version='43.9'
 [org/gnome/desktop/interface]
 enable-animations=false
+enable-hot-corners=false
 """
 
 BTN_LEFT = 0x110
@@ -155,21 +159,24 @@ class RemoteDesktop:
         self.session.NotifyKeyboardKeysym(KEYSYMS[key], False)
 
     def round_trip(self):
-        """Returns once the shell has taken the input sent before: its
-        pointer is where it was sent, with the button as it was left."""
-        if self.at is None:
-            return
-        wait_for(f"gnome-shell to take the pointer to {self.at}, button {'down' if self.down else 'up'}",
-                 lambda: self.shell.pointer() == (self.at, self.down) or NotYet(self.shell.pointer()))
+        """Returns once the shell has taken the input sent before (its
+        pointer is where it was sent, kept on the screen, with the button as
+        it was left) and has passed it on to its clients: it writes to them
+        before it next waits, so before it reads a second request."""
+        if self.at is not None:
+            width, height = self.shell.screen
+            at = (min(max(self.at[0], 0), width - 1), min(max(self.at[1], 0), height - 1))
+            wait_for(f"gnome-shell to take the pointer to {at}, button {'down' if self.down else 'up'}",
+                     lambda: self.shell.pointer() == (at, self.down) or NotYet(self.shell.pointer()))
+        self.shell.eval("true")
 
 
 class XdotoolThroughShell:
     """xdotool's commands, with pointer and keyboard input given through
     the shell's RemoteDesktop session rather than the X server's XTEST:
-    on Wayland the shell, not Xwayland, has the pointer. Each input is
-    taken by the shell and passed to Xwayland before the next (for a
-    pointer over an X11 window of the program, or held by one, Xwayland
-    reports it where it was sent); window commands go to xdotool."""
+    on Wayland the shell, not Xwayland, has the pointer. The input of one
+    command is sent as fast as it comes, as xdotool sends it; window
+    commands go to xdotool."""
 
     INPUT = {"mousemove", "mousedown", "mouseup", "click", "key", "sleep"}
 
@@ -193,7 +200,6 @@ class XdotoolThroughShell:
             elif command == "click":
                 check(args[i + 1] == "1", f"only the first button is given: {args}")
                 self.input.button(True)
-                self.passed_on()
                 self.input.button(False)
                 i += 2
             elif command == "key":
@@ -205,36 +211,6 @@ class XdotoolThroughShell:
                 i += 2
             else:
                 raise Failure(f"xdotool {command} is not given through the shell")
-            self.passed_on()
-
-    def passed_on(self):
-        """The shell has taken the input, and Xwayland too where it gets it."""
+        # As xdotool returns once the X server has the input, this returns
+        # once the shell has it, and has passed it on to Xwayland.
         self.input.round_trip()
-        at, down = self.input.at, self.input.down
-        if at is None:
-            return
-        x11 = self.x11
-
-        def xwayland_has_it():
-            pointer = x11.root.query_pointer()
-            held = bool(pointer.mask & x11.X.Button1Mask)
-            if down or held or self._over_x11_window(pointer):
-                return ((pointer.root_x, pointer.root_y) == at and held == down) or NotYet(
-                    f"Xwayland has the pointer at {pointer.root_x},{pointer.root_y}, button {'down' if held else 'up'}")
-            return True
-
-        self.x11.session.wait_for(f"Xwayland to have the pointer at {at}", xwayland_has_it)
-
-    def _over_x11_window(self, pointer):
-        """Whether the place sent is over a shown X11 window: only then does
-        the shell tell Xwayland of the pointer."""
-        at = self.input.at
-        for window in reversed(self.shell.windows()):  # the top first
-            x, y, w, h = window.rect
-            if x <= at[0] < x + w and y <= at[1] < y + h:
-                return window.ident in self._x11_idents()
-        return False
-
-    def _x11_idents(self):
-        return set(self.shell.eval("""return global.get_window_actors().map(a => a.meta_window)
-            .filter(w => w.get_client_type() === 1).map(w => String(w.get_id()));"""))

@@ -278,9 +278,12 @@ class Session:
     # the program
 
     def start_program(self, path, platform="xcb", extra_env=None, wrapper=(), accessible=False):
-        """Starts the program on the Qt platform named; its output goes to a
-        file of the session (output())."""
-        env = dict(self.env, QT_QPA_PLATFORM=platform, **(extra_env or {}))
+        """Starts the program on the Qt platform named (None: the one it
+        chooses on this desktop); its output goes to a file of the session
+        (output())."""
+        env = dict(self.env, **(extra_env or {}))
+        if platform is not None:
+            env["QT_QPA_PLATFORM"] = platform
         if accessible:
             env.update(QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         with open(self.output_path, "wb") as output:

@@ -354,9 +354,10 @@ class RunningCalculator:
     """The program started on a session's X server, clicked by real pointer
     events at the places the key map gives."""
 
-    def __init__(self, session, keymap, program, wrapper=(), deadline=DEADLINE_SECONDS, extra_env=None):
+    def __init__(self, session, keymap, program, wrapper=(), deadline=DEADLINE_SECONDS, extra_env=None,
+                 platform="xcb"):
         self.session, self.keymap, self.x11 = session, keymap, session.x11
-        session.start_program(program, "xcb", extra_env=extra_env, wrapper=wrapper)
+        session.start_program(program, platform, extra_env=extra_env, wrapper=wrapper)
         self.window = session.wait_for("the calculator's window", lambda: self.calculator_window(), deadline)
 
     def calculator_window(self):
