@@ -12,7 +12,8 @@ the way devices give it:
   compositor starts the move from where the pointer is when it reads the
   program's request), and leave nothing held;
 - a drag into a corner: what the compositor leaves on the screen;
-- the division-by-zero warning: where it opens, and after a click on the
+- the division-by-zero warning: where it opens (centred, frame and all, on
+  kwin), and after a click on the
   calculator it is still reachable with the keyboard (back on top with it
   where the compositor lets a program ask);
 - OFF, and the window closed by the compositor, end the program with
@@ -47,6 +48,11 @@ HAND_START = [(1, 0), (1, 1), (1, 0), (1, 1), (2, 1), (2, 1)]  # a hand's first 
 # calculator (shown anew, it is put there as any new window); elsewhere it
 # must at least stay reachable.
 BACK_WITH_THE_KEYBOARD = {"sway": True, "kwin_wayland": True, "mutter": True}
+
+# Where the compositor opens the warning centred over the calculator, frame
+# and all (kwin, with its Breeze frame); elsewhere where it opens is
+# measured (sway centres the box without its title bar, 11.5 px high).
+CENTRED_FRAME_AND_ALL = {"kwin_wayland"}
 
 COMPOSITORS = {"sway": "Sway", "kwin_wayland": "KWin", "mutter": "Mutter"}
 
@@ -382,6 +388,8 @@ class OnCompositor(unittest.TestCase):
         sw, sh = self.desk.screen
         check(0 <= bx and 0 <= by_ and bx + bw <= sw and by_ + bh <= sh,
               f"the warning {warning.rect} leaves the screen {sw}x{sh}")
+        if kit.ARGS["compositor"] in CENTRED_FRAME_AND_ALL:
+            check(abs(off[0]) <= 2 and abs(off[1]) <= 2, f"the warning's frame is off its centre by {off}")
 
     def test_a_click_on_the_calculator_leaves_the_warning_reachable_with_the_keyboard(self):
         for key in ("Return", "Escape"):

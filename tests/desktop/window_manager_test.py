@@ -39,6 +39,7 @@ from kit import check
 
 SCREEN = (1024, 768)
 HOME = (169, 77)          # where the calculator opens: 2535, 1155 twips
+WINDOW = (234, 330)       # the calculator's size
 BARE_FACE = (113, 313)    # bare body under the keys, in the window
 BESIDE_OFF = (30, 100)    # bare face left of the memory keys' row, above it
 # The bare rim 8 px in from each of the window's corners.
@@ -471,6 +472,39 @@ class UnderWindowManager(OnX11, unittest.TestCase):
         extents = self.x11.property(self.calc.window, "_NET_FRAME_EXTENTS")
         check(extents in ([], [0, 0, 0, 0]), f"the window manager framed the calculator: {extents}")
         check(self.where() == HOME, f"the calculator opened at {self.where()}, not {HOME}")
+
+
+class AtTheDesktopsScale(unittest.TestCase):
+    """On GNOME's Wayland, where the program chooses to run through
+    Xwayland, at the monitor's scales 1 and 2: the window is drawn at the
+    desktop's scale, as GNOME tells it to X11 programs, and shown pixel for
+    pixel, sharp (the shell does not stretch it); it opens at its own place
+    and its keys are where they are drawn."""
+
+    def test_drawn_at_the_desktops_scale_and_shown_pixel_for_pixel(self):
+        if kit.ARGS.get("manager") != "gnome-shell-wayland":
+            self.skipTest("the program runs through Xwayland on GNOME's Wayland only")
+        keymap = kit.Keymap(kit.ARGS["keymap"])
+        for scale in (1, 2):
+            with self.subTest(scale=scale), kit.Session(f"gnome-scale-{scale}") as session:
+                shell = session.start_gnome_shell_wayland(SCREEN, scale=scale)
+                session.start_program(kit.ARGS["program"], platform=None)
+                shown = session.wait_for("the calculator's window", lambda: shell.windows(session.program.pid))
+                check([w.x11 for w in shown] == [True], f"the program did not run through Xwayland: {shown}")
+                calc = kit.RunningCalculator(session, keymap, None)
+                calc.settle()
+                x, y, width, height = session.x11.geometry(calc.window)
+                check((width, height) == (WINDOW[0] * scale, WINDOW[1] * scale),
+                      f"at scale {scale} the window is {width}x{height} pixels, not drawn at the desktop's scale")
+                check((x, y) == (HOME[0] * scale, HOME[1] * scale), f"at scale {scale} the window opened at {x},{y}")
+                shown = [w.rect for w in shell.windows(session.program.pid)]
+                check(shown == [(x, y, width, height)],
+                      f"the shell shows the window as {shown}, not pixel for pixel as {x},{y} {width}x{height}")
+                first = calc.picture()
+                cx, cy = keymap["number7"].centre
+                session.x11.xdotool("mousemove", x + cx * scale, y + cy * scale, "click", 1)
+                calc.settle()
+                check(calc.picture() != first, f"at scale {scale} a click on 7 changed nothing")
 
 
 if __name__ == "__main__":

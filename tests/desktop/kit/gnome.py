@@ -37,8 +37,9 @@ class Window:
     """One window as the shell has it: its frame on the screen (title bar
     and borders included), whether it has the keyboard, mutter's type."""
 
-    def __init__(self, title, rect, focused, ident, kind, pid):
+    def __init__(self, title, rect, focused, ident, kind, pid, x11):
         self.title, self.rect, self.focused, self.ident, self.kind, self.pid = title, tuple(rect), focused, ident, kind, pid
+        self.x11 = x11  # an X11 program's, through Xwayland; else a Wayland client's
 
     def __repr__(self):
         return f"{self.title!r} ({self.kind}) at {self.rect}{' (focused)' if self.focused else ''}"
@@ -48,9 +49,10 @@ class GnomeShell:
     """gnome-shell started for a session; on X11 the session's X server
     must be up already."""
 
-    def __init__(self, session, wayland, screen=(1024, 768)):
+    def __init__(self, session, wayland, screen=(1024, 768), scale=1):
         import dbus  # python3-dbus
-        self.session, self.screen, self.wayland = session, screen, wayland
+        self.session, self.wayland = session, wayland
+        self.screen = (screen[0] * scale, screen[1] * scale)  # in the monitor's pixels
         if "DBUS_SESSION_BUS_ADDRESS" not in session.env:
             session.start_dbus()
         system_bus = session.start_private_bus("the shell's system bus")
@@ -63,7 +65,7 @@ class GnomeShell:
         if wayland:
             env.pop("DISPLAY", None)
             argv = ["gnome-shell", "--headless", "--wayland", "--wayland-display=calc-gnome",
-                    f"--virtual-monitor={screen[0]}x{screen[1]}", "--unsafe-mode"]
+                    f"--virtual-monitor={self.screen[0]}x{self.screen[1]}", "--unsafe-mode"]
         else:
             argv = ["gnome-shell", "--x11", "--replace", "--unsafe-mode"]
         self.log_path = session.window_manager_log = os.path.join(session.runtime, "gnome-shell.log")
@@ -87,9 +89,44 @@ class GnomeShell:
             session.env["DISPLAY"] = self.eval('imports.gi.GLib.getenv("DISPLAY")')
             session.env["XAUTHORITY"] = self.eval('imports.gi.GLib.getenv("XAUTHORITY")')
             check(session.env["DISPLAY"], "gnome-shell started no Xwayland")
+            os.environ["XAUTHORITY"] = session.env["XAUTHORITY"]  # where python-xlib reads it
             # Programs learn the desktop as a login manager tells them.
             session.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
+            if scale != 1:
+                self.set_scale(scale)
+            self.start_xsettings(scale)
             self.input = RemoteDesktop(self)
+
+    def set_scale(self, scale):
+        """Gives the monitor this scale, as the display settings do."""
+        import dbus
+        config = dbus.Interface(self.bus.get_object("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig"),
+                                "org.gnome.Mutter.DisplayConfig")
+        serial, monitors, _, _ = config.GetCurrentState()
+        connector, mode = monitors[0][0][0], monitors[0][1][0][0]
+        config.ApplyMonitorsConfig(serial, 1, [(0, 0, float(scale), dbus.UInt32(0), True, [(connector, mode, {})])], {})
+        wait_for(f"the monitor's scale to be {scale}", lambda: self.eval("global.display.get_monitor_scale(0)") == scale)
+
+    def start_xsettings(self, scale):
+        """GNOME's settings daemon for X11 programs, which tells them the
+        desktop's scale (Xft.dpi) as a GNOME session starts it; returns once
+        it has."""
+        self.session._started("gsd-xsettings", subprocess.Popen(
+            ["/usr/libexec/gsd-xsettings"], env=dict(self.session.env, GSETTINGS_BACKEND="memory"),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        from Xlib import display  # python3-xlib
+        x = display.Display(self.session.env["DISPLAY"])
+        try:
+            manager = x.get_atom("RESOURCE_MANAGER")
+
+            def told():
+                said = x.screen().root.get_full_property(manager, 0)
+                value = said.value if said is not None else b""
+                value = value.decode() if isinstance(value, bytes) else value
+                return f"Xft.dpi:\t{96 * scale}\n" in value or NotYet(value or "no resources")
+            wait_for(f"gsd-xsettings to tell X11 programs the scale {scale}", told)
+        finally:
+            x.close()
 
     def eval(self, script):
         """Runs JavaScript in the shell and returns its value (the shell
@@ -109,7 +146,7 @@ class GnomeShell:
                 .filter(w => {pid if pid is not None else 'null'} === null || w.get_pid() === {pid or 0});
             return mine.map(w => {{ const r = w.get_frame_rect();
                 return [w.get_title(), [r.x, r.y, r.width, r.height], w.has_focus(), String(w.get_id()),
-                        w.get_window_type(), w.get_pid()]; }});""")
+                        w.get_window_type(), w.get_pid(), w.get_client_type() === 1]; }});""")
         return [Window(*entry) for entry in listed]
 
     def pointer(self):

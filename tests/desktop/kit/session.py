@@ -249,13 +249,13 @@ class Session:
                           + self.read_file(log_path)[-2000:]) from None
         return wm
 
-    def start_gnome_shell_wayland(self, size=(640, 480)):
-        """GNOME Shell on Wayland, its monitor of this size, and its Xwayland
-        as the session's X server, whose pointer and keyboard input the
-        shell gives."""
+    def start_gnome_shell_wayland(self, size=(640, 480), scale=1):
+        """GNOME Shell on Wayland, its monitor of this size at this scale,
+        and its Xwayland as the session's X server, whose pointer and
+        keyboard input the shell gives."""
         from .gnome import GnomeShell, XdotoolThroughShell
-        self.screen_size = size
-        shell = GnomeShell(self, wayland=True, screen=size)
+        shell = GnomeShell(self, wayland=True, screen=size, scale=scale)
+        self.screen_size = shell.screen
         self.x11 = X11(self)
         self.x11.input = XdotoolThroughShell(shell, self.x11)
         return shell

@@ -14,11 +14,8 @@ class X11:
 
     def __init__(self, session):
         from Xlib import X, Xatom, display, error  # python3-xlib
-        import os
         self.X, self.Xatom, self.error = X, Xatom, error
         self.session = session
-        if "XAUTHORITY" in session.env:  # read by python-xlib from this process's environment
-            os.environ["XAUTHORITY"] = session.env["XAUTHORITY"]
         self.display = display.Display(session.env["DISPLAY"])
         self.root = self.display.screen().root
         # What gives pointer and keyboard input, as xdotool's commands: XTEST
@@ -356,8 +353,10 @@ class RunningCalculator:
 
     def __init__(self, session, keymap, program, wrapper=(), deadline=DEADLINE_SECONDS, extra_env=None,
                  platform="xcb"):
+        """Starts the program (None: takes the one the session started)."""
         self.session, self.keymap, self.x11 = session, keymap, session.x11
-        session.start_program(program, platform, extra_env=extra_env, wrapper=wrapper)
+        if program is not None:
+            session.start_program(program, platform, extra_env=extra_env, wrapper=wrapper)
         self.window = session.wait_for("the calculator's window", lambda: self.calculator_window(), deadline)
 
     def calculator_window(self):
