@@ -44,17 +44,17 @@ BARE_FACE = (113, 313)    # bare body under the keys, in the window
 BESIDE_OFF = (30, 100)    # bare face left of the memory keys' row, above it
 # The bare rim 8 px in from each of the window's corners.
 NEAR_CORNER = {"top-left": (8, 8), "top-right": (226, 8), "bottom-left": (8, 322), "bottom-right": (226, 322)}
-# Where a drag into the screen's top-left corner takes the pointer: 2 px in,
+# Where a drag into the work area's top-left corner takes the pointer: 2 px in,
 # as a window manager may act on a pointer pushed into the very corner
 # (kwin's hot corners).
 INTO_CORNER = 2
-# Where a drag after a press the program was stopped across lands as the
-# desktop lets it. On GNOME's Wayland the program is an X11 client of
-# Xwayland, which hears of the pointer from the shell against the window as
-# the shell last had it: the moves the program makes at once when it runs
-# again race the pointer's next motions, and the window can land off by as
-# much as the pointer travelled meanwhile, or stay (measured and printed;
-# checked to stay within the drag and that travel, with nothing held).
+# Where a drag lands as the desktop lets it. On GNOME's Wayland the program
+# is an X11 client of Xwayland, which hears of the pointer from the shell
+# against the window as the shell last drew it: a motion that comes before
+# the shell has drawn the program's last move of the window is reported off
+# by that move, and if it is the drag's last, the window lands off by as
+# much (measured and printed; checked to be no further than the drag, with
+# nothing held).
 LANDS_WHERE_THE_DESKTOP_LETS_IT = {"gnome-shell-wayland"}
 # The window managers that offer to minimise a modal dialog though the
 # program tells them not to (_MOTIF_WM_HINTS): kwin, which minimises the
@@ -164,10 +164,19 @@ class OnX11:
             os.kill(self.wm.pid, signal.SIGCONT)
 
     def check_landed(self, start, by, how):
+        """The drag by `by` kept the point pressed under the pointer, to a
+        pixel; or, where the desktop decides (below), it moved the window
+        no further than the drag (the slip measured and printed)."""
         self.calc.settle()
         now = self.where()
         expected = (start[0] + by[0], start[1] + by[1])
-        check(abs(now[0] - expected[0]) <= 1 and abs(now[1] - expected[1]) <= 1,
+        slip = (now[0] - expected[0], now[1] - expected[1])
+        room = (1, 1)
+        if self.manager in LANDS_WHERE_THE_DESKTOP_LETS_IT:
+            room = (abs(by[0]), abs(by[1]))
+            print(f"[{self.manager}] {how}: dragged by {by}, the pressed point slipped by {slip}",
+                  file=sys.stderr, flush=True)
+        check(abs(slip[0]) <= room[0] and abs(slip[1]) <= room[1],
               f"{how}: dragged by {by} from {start}, the calculator landed at {now}, not {expected}")
         check(not self.x11.pointer_grabbed(), f"{how}: the pointer is still held after the drag")
 
@@ -271,28 +280,20 @@ class OnX11:
         finally:
             os.kill(pid, signal.SIGCONT)
         self.x11.xdotool("mousemove", px + 90, py + 45, "mouseup", 1)
-        if self.manager in LANDS_WHERE_THE_DESKTOP_LETS_IT:
-            self.calc.settle()
-            now = self.where()
-            slip = (now[0] - start[0] - 90, now[1] - start[1] - 45)
-            print(f"[{self.manager}] the program stopped across the press: dragged by (90, 45), the window "
-                  f"moved by {(now[0] - start[0], now[1] - start[1])}, the pressed point slipped by {slip}",
-                  file=sys.stderr, flush=True)
-            check(-90 <= slip[0] <= 18 and -45 <= slip[1] <= 9,
-                  f"the program stopped across the press: the window moved by {(now[0] - start[0], now[1] - start[1])}, "
-                  "beyond the drag and what the pointer travelled meanwhile")
-            self.check_not_held("a drag with the program stopped across the press")
-            return
         self.check_landed(start, (90, 45), "the program stopped across the press")
 
     def test_a_drag_after_a_held_back_drag_keeps_its_grip(self):
-        # Pressed near its bottom-right corner and dragged into the screen's
-        # top-left corner, the window is held back short of the pointer: by
-        # the window manager, or by the program keeping a part of it on the
-        # screen.
+        # Pressed near its bottom-right corner and dragged into the work
+        # area's top-left corner, the window is held back short of the
+        # pointer: by the window manager, or by the program keeping a part
+        # of it on the screen. (Into the work area's corner, not the
+        # screen's: let go over GNOME's top bar, the pointer would open the
+        # overview.)
         grip = NEAR_CORNER["bottom-right"]
         start = self.on_face(grip)
-        by = (INTO_CORNER - start[0], INTO_CORNER - start[1])
+        ax, ay, _, _ = self.x11.work_area()
+        corner = (ax + INTO_CORNER, ay + INTO_CORNER)
+        by = (corner[0] - start[0], corner[1] - start[1])
         self.x11.xdotool("mousemove", *start, "mousedown", 1,
                          *[a for i in range(1, 21) for a in ("mousemove", start[0] + by[0] * i // 20,
                                                              start[1] + by[1] * i // 20)])
@@ -304,8 +305,7 @@ class OnX11:
         # program cannot have heard where the window was held. The second
         # drag starts from where the window really is.
         with self.window_manager_stopped():
-            self.x11.xdotool("mousemove", INTO_CORNER + 1, INTO_CORNER + 1, "mousemove", INTO_CORNER, INTO_CORNER,
-                             "mouseup", 1)
+            self.x11.xdotool("mousemove", corner[0] + 1, corner[1] + 1, "mousemove", *corner, "mouseup", 1)
             self.drag((held[0] + grip[0], held[1] + grip[1]), (300, 300), steps=30)
         self.check_landed(held, (300, 300), f"pressed again at {grip} in the window held back at {held}")
 
