@@ -16,6 +16,8 @@ the way devices give it:
   kwin), and after a click on the
   calculator it is still reachable with the keyboard (back on top with it
   where the compositor lets a program ask);
+- minimised (where the compositor minimises) and brought back, the
+  program keeps running and takes clicks;
 - OFF, and the window closed by the compositor, end the program with
   status 0; the compositor going away ends it too.
 
@@ -441,6 +443,19 @@ class OnCompositor(unittest.TestCase):
                                   lambda: (self.box() or kit.NotYet("gone")).focused or kit.NotYet(self.windows()))
         self.desk.keyboard.tap(key)
         self.session.wait_for(f"{key} to close the warning", lambda: self.box() is None or kit.NotYet(self.windows()))
+
+    def test_minimised_and_back_the_program_keeps_working(self):
+        if not hasattr(self.desk, "minimise"):
+            self.skipTest(f"{self.desk.name} minimises no window")
+        check(self.desk.minimise(self.calc, True) == [True], "the compositor did not minimise the calculator")
+        self.desk.round_trip()
+        check(self.session.program.poll() is None, "the program ended when its window was minimised")
+        check(self.desk.minimise(self.calc, False) == [False], "the compositor did not bring the calculator back")
+        commits = len(re.findall(r"-> wl_surface@\d+\.commit\(", self.session.output()))
+        self.pointer_at = None  # the pointer may have left the window meanwhile
+        self.click_control("number7")
+        self.session.wait_for("the calculator to draw the key it was clicked on", lambda: len(
+            re.findall(r"-> wl_surface@\d+\.commit\(", self.session.output())) > commits)
 
     # the program's end
 

@@ -276,6 +276,15 @@ class KWin(Compositor):
             found.forEach(function(c) {{ c.closeWindow(); }});
             return found.length;""")
 
+    def minimise(self, window, minimised):
+        """Minimises the window (as its title bar's button or a task list
+        does) or brings it back; returns whether it is minimised now."""
+        return self.script(f"""
+            var found = workspace.clientList().filter(function(c) {{
+                return c.internalId.toString() == "{window.ident}"; }});
+            found.forEach(function(c) {{ c.minimized = {'true' if minimised else 'false'}; }});
+            return found.map(function(c) {{ return c.minimized; }});""")
+
 
 class Mutter(Compositor):
     """mutter 43 (GNOME's compositor, without gnome-shell) headless, with one
