@@ -157,6 +157,12 @@ def check_tree(root, source_dir):
     check(metainfo.findtext("name") == "Calcolatrice", f"the metainfo's name is {metainfo.findtext('name')!r}")
     categories = [c.text for c in metainfo.findall("categories/category")]
     check(categories == ["Utility", "Calculator"], f"the metainfo's categories are {categories}")
+    # The summary in English, the default language, and in Italian, each
+    # marked as what it is.
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    summaries = {element.get(lang): element.text for element in metainfo.findall("summary")}
+    check(summaries == {None: "Exact pocket calculator", "it": "Calcolatrice tascabile esatta"},
+          f"the metainfo's summaries by language are {summaries}")
     releases = [r.get("version") for r in metainfo.findall("releases/release")]
     check(releases[:1] == [version_of(source_dir)], f"the metainfo's newest release is {releases[:1]}, "
           f"not the project's version {version_of(source_dir)}")
@@ -174,7 +180,11 @@ def check_tree(root, source_dir):
             check(got == colour, f"{png} at {px},{py} is #{got}, not #{colour} as the icon draws it")
 
     with gzip.open(os.path.join(root, "usr/share/man/man1", PROGRAM + ".1.gz"), "rt", encoding="utf-8") as f:
-        check(f.readline().startswith(".TH CALCOLATRICE 1"), "the manual page does not start as one")
+        manual = f.read()
+    check(manual.startswith(".TH CALCOLATRICE 1"), "the manual page does not start as one")
+    # What the two clear keys do, which a user looks up: C everything, AC the number keyed.
+    for said in ("\nC clears everything", "AC clears the number being keyed"):
+        check(said in manual, f"the manual page does not say {said.strip()!r}")
     for name in sorted(found):
         if name.endswith(".gz"):
             check_gzip_plain(os.path.join(root, name))

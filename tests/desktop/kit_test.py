@@ -57,6 +57,7 @@ class KeymapTool(unittest.TestCase):
         "face": (-8, -8, 249, 345, "face", ""),
         "Readout": (24, 24, 184, 33, "display", "display"),
         "off": (88, 88, 37, 24, "off", "spegni"),
+        "memory": (24, 88, 41, 25, "memory", ""),
         "number7": (56, 168, 41, 25, "key", "sette"),
         "operator1": (176, 224, 41, 65, "key", "più"),
         "cancelentry": (16, 264, 41, 25, "key", "cancella numero"),

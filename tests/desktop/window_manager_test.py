@@ -14,19 +14,24 @@ with no window manager, in real_window_test.py):
 - dragged into any corner, enough of the window stays on the work area to
   be grasped again (48x48 px at the least; a window manager may keep more);
 - the division-by-zero warning opens centred, frame and all, over the
-  calculator, unmoved, moved and near the screen's edge, wholly on the
-  screen; it is a modal dialog of the calculator's, with nothing to
-  maximise or (where the window manager listens) to minimise, and asked to
-  minimise it, the window manager refuses or the program shows it again; a
-  click on the calculator brings it back on top with the keyboard; Enter or
-  a click on OK dismisses it and leaves the first number;
+  calculator, unmoved, moved, near the screen's edge and with the window
+  manager late to answer, wholly on the screen; it is a modal dialog of
+  the calculator's, with nothing to maximise or (where the window manager
+  listens) to minimise, and asked to minimise it, the window manager
+  refuses or the program shows it again; a click on the calculator brings
+  it back on top with the keyboard; Enter or a click on OK dismisses it
+  and leaves the first number;
+- the drags, the part left on the screen and the warning's place at the
+  program's scale factors 1.5 and 2 too (CALC_SCALE);
 - a key held down looks pushed in; a press dragged off its key runs nothing;
 - how the program ends from outside: OFF, its window closed or destroyed,
   ends it with status 0; xkill, which cuts its connection to the X server,
-  with the status 1 of Qt's "The X11 connection broke".
+  with the status 1 of Qt's "The X11 connection broke"; closed while the
+  window manager is stopped for a moment, it destroys its window only once
+  the manager has let it go.
 
-usage: window_manager_test.py CALCOLATRICE KEYMAP_TOOL gnome-shell|gnome-shell-wayland|kwin_x11|xfwm4|openbox|icewm|mutter
-       [unittest options]
+usage: [CALC_SCALE=F] window_manager_test.py CALCOLATRICE KEYMAP_TOOL
+       gnome-shell|gnome-shell-wayland|kwin_x11|xfwm4|openbox|icewm|mutter [unittest options]
 """
 import contextlib
 import os
@@ -98,13 +103,20 @@ class OnX11:
         self.manager = kit.ARGS.get("manager")
         self.session = kit.Session(self.manager or "bare-x")
         self.addCleanup(self.session.close)
+        # The program's scale factor (CALC_SCALE, 1 unless given): its window
+        # and everything in it are that much larger on a screen that much
+        # larger.
+        self.scale = float(os.environ.get("CALC_SCALE", "1"))
+        self.screen = self.px(SCREEN)
+        if self.scale != 1:
+            self.session.env["QT_SCALE_FACTOR"] = f"{self.scale:g}"
         if self.manager == "gnome-shell-wayland":
             # The shell is the display server too: the program is an X11
             # client of its Xwayland, as on a GNOME desktop.
-            self.shell = self.session.start_gnome_shell_wayland(SCREEN)
+            self.shell = self.session.start_gnome_shell_wayland(self.screen)
             self.x11, self.wm = self.session.x11, self.shell.process
         else:
-            self.x11 = self.session.start_xvfb(SCREEN)
+            self.x11 = self.session.start_xvfb(self.screen)
             self.wm = self.session.start_window_manager(self.manager) if self.manager is not None else None
         self.keymap = kit.Keymap(kit.ARGS["keymap"])
         self.start_program()
@@ -128,9 +140,14 @@ class OnX11:
     def where(self):
         return self.x11.geometry(self.calc.window)[:2]
 
+    def px(self, point):
+        """A point or size in the window's own pixels, on the screen."""
+        return round(point[0] * self.scale), round(point[1] * self.scale)
+
     def on_face(self, point=BARE_FACE):
         x, y = self.where()
-        return x + point[0], y + point[1]
+        dx, dy = self.px(point)
+        return x + dx, y + dy
 
     def settled_picture(self):
         """The window's picture once the program has done all it was sent."""
@@ -208,7 +225,8 @@ class OnX11:
         x, y = self.where()
         ax, ay, aw, ah = self.x11.work_area()
         for grip in NEAR_CORNER.values():
-            if ax <= x + grip[0] < ax + aw and ay <= y + grip[1] < ay + ah:
+            gx, gy = self.on_face(grip)
+            if ax <= gx < ax + aw and ay <= gy < ay + ah:
                 return grip
         raise kit.Failure(f"no corner of the calculator at {x},{y} is on the work area to grasp it by")
 
@@ -306,7 +324,7 @@ class OnX11:
         # drag starts from where the window really is.
         with self.window_manager_stopped():
             self.x11.xdotool("mousemove", corner[0] + 1, corner[1] + 1, "mousemove", *corner, "mouseup", 1)
-            self.drag((held[0] + grip[0], held[1] + grip[1]), (300, 300), steps=30)
+            self.drag(self.on_face(grip), (300, 300), steps=30)
         self.check_landed(held, (300, 300), f"pressed again at {grip} in the window held back at {held}")
 
     def test_a_graspable_part_stays_on_the_screen(self):
@@ -322,9 +340,10 @@ class OnX11:
                 # the corner as the pointer can take it.
                 self.drag_to(NEAR_CORNER[far_side], target)
                 width, height = self.on_work_area()
-                check(width >= GRASPABLE and height >= GRASPABLE,
+                least = self.px((GRASPABLE, GRASPABLE))
+                check(width >= least[0] and height >= least[1],
                       f"dragged into the work area's {corner} corner, the calculator at {self.where()} keeps "
-                      f"{width}x{height} px on it, less than {GRASPABLE}x{GRASPABLE}")
+                      f"{width}x{height} px on it, less than {least[0]}x{least[1]}")
 
     # the warning
 
@@ -354,9 +373,26 @@ class OnX11:
         box = self.open_warning()
         self.check_warning_centred(box, "moved")
         bx, by, bw, bh = self.x11.geometry(box)
-        self.x11.xdotool("mousemove", bx + bw - OK_FROM_BOTTOM_RIGHT[0], by + bh - OK_FROM_BOTTOM_RIGHT[1], "click", 1)
+        ok_x, ok_y = self.px(OK_FROM_BOTTOM_RIGHT)
+        self.x11.xdotool("mousemove", bx + bw - ok_x, by + bh - ok_y, "click", 1)
         self.session.wait_for("the warning to close", lambda: box not in self.calc.other_windows())
         self.check_six_kept()
+
+    def test_the_warning_is_centred_when_the_window_manager_answers_late(self):
+        # The window manager is stopped as the warning opens: it answers the
+        # program's question about the frame, and frames the box, only once
+        # the program has given up waiting and shown the box unframed.
+        if self.wm is None or self.manager == "gnome-shell-wayland":
+            self.skipTest("no window manager to stop apart from the display server")
+        self.calc.click("number6", "operator0", "number0")
+        self.calc.settle()
+        with self.window_manager_stopped():
+            self.calc.click("operator4")
+            self.x11.ping(self.calc.window)  # answered from the warning's own event loop, once it is shown
+        box = self.session.wait_for("the warning", lambda: (self.calc.other_windows() or [None])[0])
+        self.calc.settle()
+        self.check_warning_centred(box, "never moved, with the window manager late")
+        self.dismiss_with_return_and_check_six(box)
 
     def test_a_click_on_the_calculator_brings_the_warning_back_with_the_keyboard(self):
         box = self.open_warning()
@@ -371,7 +407,7 @@ class OnX11:
         bx, by, bw, bh = self.x11.frame(box)
         cx, cy, cw, ch = self.x11.frame(self.calc.window)
         # A point of the calculator's face the box does not cover.
-        spot = next((cx + x, cy + y) for x, y in ((30, 100), (30, 310), (200, 310), (200, 100))
+        spot = next((cx + x, cy + y) for x, y in map(self.px, ((30, 100), (30, 310), (200, 310), (200, 100)))
                     if not (bx <= cx + x < bx + bw and by <= cy + y < by + bh))
         self.x11.xdotool("mousemove", *spot, "click", 1)
         self.calc.settle()
@@ -391,8 +427,9 @@ class OnX11:
         # Each side in turn, the calculator pushed past it as far as leaves
         # the keys of 6 / 0 = and C on the screen (a manager may hold it back).
         start = self.where()
-        for side, by in (("right", (SCREEN[0] - 240 - start[0], 0)), ("left", (-start[0] - 12, 0)),
-                         ("top", (0, -start[1] - 130)), ("bottom", (0, SCREEN[1] - 295 - start[1]))):
+        (right, left), (top, bottom) = self.px((240, 12)), self.px((130, 295))
+        for side, by in (("right", (self.screen[0] - right - start[0], 0)), ("left", (-start[0] - left, 0)),
+                         ("top", (0, -start[1] - top)), ("bottom", (0, self.screen[1] - bottom - start[1]))):
             with self.subTest(side=side):
                 self.drag(self.on_face(), by, steps=20)
                 self.calc.settle()  # where the window manager let it stay
@@ -445,6 +482,23 @@ class OnX11:
 
     # the end
 
+    def test_the_end_waits_for_a_window_manager_stopped_for_a_moment(self):
+        # Closed while its window manager is stopped, the program withdraws
+        # its window and waits: the window is destroyed only once the
+        # manager, running again, has let it go.
+        if self.wm is None or self.manager == "gnome-shell-wayland":
+            self.skipTest("no window manager to stop apart from the display server")
+        self.wait_until_started_fully()
+        with self.x11.what_becomes_of(self.calc.window) as seen:
+            with self.window_manager_stopped():
+                self.x11.ask_to_close(self.calc.window, through_window_manager=False)
+                self.session.wait_for("the program to withdraw its window",
+                                      lambda: not self.x11.viewable(self.calc.window))
+            ended = self.session.wait_for_exit("a close", deadline=10)
+        check(ended == 0, f"the program ended with status {ended}")
+        check(seen[:1] == ["WM_STATE"] and seen[-1:] == ["destroyed"],
+              f"the window was destroyed before {self.manager} let it go: {seen}")
+
     def test_the_program_ends_from_outside_with_its_status(self):
         for number, (how, end, status, cuts, lets_go) in enumerate(ENDS):
             with self.subTest(end=how):
@@ -471,7 +525,7 @@ class UnderWindowManager(OnX11, unittest.TestCase):
             check(wanted in state, f"_NET_WM_STATE is {state}, without {wanted}")
         extents = self.x11.property(self.calc.window, "_NET_FRAME_EXTENTS")
         check(extents in ([], [0, 0, 0, 0]), f"the window manager framed the calculator: {extents}")
-        check(self.where() == HOME, f"the calculator opened at {self.where()}, not {HOME}")
+        check(self.where() == self.px(HOME), f"the calculator opened at {self.where()}, not {self.px(HOME)}")
 
 
 class AtTheDesktopsScale(unittest.TestCase):

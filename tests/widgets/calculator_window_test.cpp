@@ -399,6 +399,16 @@ TEST_F(WindowTest, AHeldKeyIsTheDrawnKeyMovedDownAndRight)
     ASSERT_GT(inside, 100);
     EXPECT_EQ(moved, inside) << "the held key is not the drawn key moved one pixel and shaded";
     EXPECT_LT(inPlace, inside) << "the held key is only shaded, not moved";
+
+    // Nothing outside the drawn key changes, the rest of its hotspot included.
+    const QRect pushed = key.adjusted(0, 0, 1, 1);
+    int outside = 0;
+    for (int y = 0; y < up.height(); ++y) {
+        for (int x = 0; x < up.width(); ++x)
+            outside += !pushed.contains(x, y) && up.pixel(x, y) != down.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(outside, 0) << "pixels changed outside the drawn key " << key.x() << "," << key.y() << " "
+                          << key.width() << "x" << key.height();
 }
 
 TEST_F(WindowTest, AssistiveTechnologySeesNamedButtonsAndTheDisplay)

@@ -242,6 +242,37 @@ TEST(ReadoutLabel, BorderIsOneDevicePixelAtEveryScale)
     }
 }
 
+// However long the number, its figures (and the mark of a shortened one)
+// keep the display's margin on both sides: 3 logical pixels inside each
+// edge, its border and padding, are left yellow.
+TEST(ReadoutLabel, ALongNumberKeepsTheMarginOnBothSides)
+{
+    constexpr int kMargin = 3;
+    // Every length a number comes in, from one that just fits to one shown
+    // by its right end, and the longest result.
+    std::vector<QString> texts{QStringLiteral("-1,79769313486231E+308"), QString(999, QLatin1Char('8')) + ','};
+    for (int figures = 8; figures <= 40; ++figures)
+        texts.push_back(QString(figures, QLatin1Char('8')) + ',');
+    for (const QString& text : texts) {
+        Display display(text);
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(text.left(24).toStdString() + " at " + std::to_string(ratio));
+            const Rendering drawn = Render(*display.readout, ratio);
+            const QRect inner = drawn.window.adjusted(1, 1, -1, -1);
+            const int left = drawn.window.left() + qRound(kMargin * ratio);
+            const int right = drawn.window.right() - qRound(kMargin * ratio);
+            int inkLeft = inner.right(), inkRight = inner.left();
+            for (const QRect& shape : DarkShapes(drawn.image, inner)) {
+                inkLeft = std::min(inkLeft, shape.left());
+                inkRight = std::max(inkRight, shape.right());
+            }
+            EXPECT_GE(inkLeft, left) << "ink from device pixel " << inkLeft;
+            EXPECT_LE(inkRight, right) << "ink up to device pixel " << inkRight;
+            EXPECT_GT(inkRight - inkLeft, (right - left) / 2) << "the number does not fill the display";
+        }
+    }
+}
+
 // A number too long for one line of tooltip comes in lines that fit on the
 // screen, all of it; a short one is its own plain tooltip.
 TEST(ReadoutLabel, TooltipOfALongNumberFitsOnTheScreen)

@@ -148,14 +148,14 @@ class X11:
         active = self.property(self.root.id, "_NET_ACTIVE_WINDOW", self.Xatom.WINDOW)
         return active[0] if active else None
 
-    def ask_to_close(self, wid):
+    def ask_to_close(self, wid, through_window_manager=True):
         """Asks for the window to be closed as a user closes it from outside:
         through the window manager as a taskbar does (_NET_CLOSE_WINDOW,
-        which it passes on as WM_DELETE_WINDOW), or with none, by sending
-        WM_DELETE_WINDOW itself."""
+        which it passes on as WM_DELETE_WINDOW), or with none (or not
+        through it), by sending WM_DELETE_WINDOW itself."""
         from Xlib.protocol import event
         window = self.window(wid)
-        if self.window_manager_ready():
+        if through_window_manager and self.window_manager_ready():
             self.root.send_event(event.ClientMessage(window=window, client_type=self.atom("_NET_CLOSE_WINDOW"),
                                                      data=(32, [self.X.CurrentTime, 2, 0, 0, 0])),
                                  event_mask=self.X.SubstructureRedirectMask | self.X.SubstructureNotifyMask)
