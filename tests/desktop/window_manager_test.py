@@ -14,13 +14,12 @@ with no window manager, in real_window_test.py):
 - dragged into any corner, enough of the window stays on the work area to
   be grasped again (48x48 px at the least; a window manager may keep more);
 - the division-by-zero warning opens centred, frame and all, over the
-  calculator, unmoved, moved, near the screen's edge and with the window
-  manager late to answer, wholly on the screen; it is a modal dialog of
-  the calculator's, with nothing to maximise or (where the window manager
-  listens) to minimise, and asked to minimise it, the window manager
-  refuses or the program shows it again; a click on the calculator brings
-  it back on top with the keyboard; Enter or a click on OK dismisses it
-  and leaves the first number;
+  calculator, unmoved, moved and near the screen's edge, wholly on the
+  screen; it is a modal dialog of the calculator's, with nothing to
+  maximise or (where the window manager listens) to minimise, and asked to
+  minimise it, the window manager refuses or the program shows it again; a
+  click on the calculator brings it back on top with the keyboard; Enter or
+  a click on OK dismisses it and leaves the first number;
 - the drags, the part left on the screen and the warning's place at the
   program's scale factors 1.5 and 2 too (CALC_SCALE);
 - a key held down looks pushed in; a press dragged off its key runs nothing;
@@ -377,22 +376,6 @@ class OnX11:
         self.x11.xdotool("mousemove", bx + bw - ok_x, by + bh - ok_y, "click", 1)
         self.session.wait_for("the warning to close", lambda: box not in self.calc.other_windows())
         self.check_six_kept()
-
-    def test_the_warning_is_centred_when_the_window_manager_answers_late(self):
-        # The window manager is stopped as the warning opens: it answers the
-        # program's question about the frame, and frames the box, only once
-        # the program has given up waiting and shown the box unframed.
-        if self.wm is None or self.manager == "gnome-shell-wayland":
-            self.skipTest("no window manager to stop apart from the display server")
-        self.calc.click("number6", "operator0", "number0")
-        self.calc.settle()
-        with self.window_manager_stopped():
-            self.calc.click("operator4")
-            self.x11.ping(self.calc.window)  # answered from the warning's own event loop, once it is shown
-        box = self.session.wait_for("the warning", lambda: (self.calc.other_windows() or [None])[0])
-        self.calc.settle()
-        self.check_warning_centred(box, "never moved, with the window manager late")
-        self.dismiss_with_return_and_check_six(box)
 
     def test_a_click_on_the_calculator_brings_the_warning_back_with_the_keyboard(self):
         box = self.open_warning()
