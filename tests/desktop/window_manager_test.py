@@ -356,6 +356,9 @@ class OnX11:
               f"the warning is not a modal dialog: {self.x11.atom_names(box, '_NET_WM_STATE')}, "
               f"{self.x11.atom_names(box, '_NET_WM_WINDOW_TYPE')}")
         check(self.x11.property(box, "WM_TRANSIENT_FOR") == [self.calc.window], "the warning is not the calculator's")
+        if self.wm is not None:  # the desktop's own frame, title bar and all (kwin's is Breeze's)
+            extents = self.x11.property(box, "_NET_FRAME_EXTENTS")
+            check(len(extents) == 4 and extents[2] > 0, f"{self.manager} put no title bar on the warning: {extents}")
         allowed = self.x11.atom_names(box, "_NET_WM_ALLOWED_ACTIONS")
         unwanted = ("_NET_WM_ACTION_MAXIMIZE",) + (() if self.manager in MINIMISES_MODAL_DIALOGS else
                                                    ("_NET_WM_ACTION_MINIMIZE",))

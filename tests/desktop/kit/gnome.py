@@ -15,6 +15,7 @@ D-Bus interface, as a remote desktop client gives them."""
 
 import json
 import os
+import signal
 import subprocess
 
 from .waiting import DEADLINE_SECONDS, Failure, NotYet, check, wait_for
@@ -70,8 +71,10 @@ class GnomeShell:
             argv = ["gnome-shell", "--x11", "--replace", "--unsafe-mode"]
         self.log_path = session.window_manager_log = os.path.join(session.runtime, "gnome-shell.log")
         with open(self.log_path, "w") as log:
+            # Ended by SIGINT: on SIGTERM it takes 10 s and more to stop
+            # with no login session to leave.
             self.process = session._started("gnome-shell", subprocess.Popen(
-                argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT))
+                argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT), stop=signal.SIGINT)
         self.bus = dbus.bus.BusConnection(session.env["DBUS_SESSION_BUS_ADDRESS"])
 
         def started():

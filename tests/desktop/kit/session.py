@@ -142,6 +142,7 @@ class Session:
     def __init__(self, name):
         self.name = name
         self.started = []  # (what, process), in the order started
+        self.stop_signals = {}  # pid: the signal that ends it
         self.program = None
         self.x11 = None
         self.runtime = tempfile.mkdtemp(prefix=f"calc-{name}-")
@@ -165,8 +166,10 @@ class Session:
         self.close()
         return False
 
-    def _started(self, what, process):
+    def _started(self, what, process, stop=signal.SIGTERM):
+        """Keeps a process to end at close(), with the signal that ends it."""
         self.started.append((what, process))
+        self.stop_signals[process.pid] = stop
         return process
 
     def tell_program_state(self):
@@ -182,7 +185,7 @@ class Session:
             self.x11 = None
         for what, process in reversed(self.started):
             if process.poll() is None:
-                process.terminate()
+                process.send_signal(self.stop_signals.get(process.pid, signal.SIGTERM))
                 try:
                     process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
