@@ -41,8 +41,9 @@ std::string_view PlatformToRunOn(const std::function<const char*(const char*)>& 
     const char* session = variable("XDG_SESSION_TYPE");
     const bool wayland = Set(session) ? std::string_view(session) == "wayland" : Set(variable("WAYLAND_DISPLAY"));
     const char* desktop = variable("XDG_CURRENT_DESKTOP");
+    // Wayland stays the fallback, should the X display not answer.
     if (wayland && Set(desktop) && NamesGnome(desktop) && Set(variable("DISPLAY")))
-        return "xcb";
+        return "xcb;wayland";
     return {};
 }
 

@@ -19,7 +19,8 @@ namespace calc {
 // GNOME runs, the calculator is an X11 program, and the shell, as on its
 // X11 session, lets it do all that: its warning opens centred over it as a
 // modal dialog. Xwayland draws it at the desktop's scale, which GNOME tells
-// X11 programs (Xft.dpi), so it stays sharp. A user's own choice
+// X11 programs (Xft.dpi), so it stays sharp. Wayland stays the fallback
+// should the X display not answer, and a user's own choice
 // (QT_QPA_PLATFORM, -platform) stands.
 [[nodiscard]] std::string_view PlatformToRunOn(const std::function<const char*(const char*)>& variable, int argc,
                                                const char* const* argv);

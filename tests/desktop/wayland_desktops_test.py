@@ -126,6 +126,15 @@ class ThroughAccessibility(unittest.TestCase):
         check(said == [expected], f"the window's app id is {said}, not the desktop entry's {expected!r}")
 
 
+    def test_on_gnome_with_no_x_server_answering_it_runs_on_wayland(self):
+        # Where it would choose Xwayland (a GNOME session), a display that
+        # does not answer leaves it on Wayland.
+        gnome = {"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME", "DISPLAY": ":999",
+                 "WAYLAND_DEBUG": "client"}
+        self.session.start_program(kit.ARGS["program"], platform=None, extra_env=gnome)
+        self.session.wait_for("the program's window on Wayland", lambda: re.search(
+            r"-> xdg_toplevel@\d+\.set_app_id\(", self.session.output()))
+
     def test_the_program_ends_when_the_compositor_goes_away(self):
         # Qt's Wayland client ends the program when its connection breaks.
         self.session.start_program(kit.ARGS["program"], "wayland", extra_env={"WAYLAND_DEBUG": "client"})

@@ -35,10 +35,10 @@ std::map<std::string, std::string> With(std::map<std::string, std::string> base,
 TEST(PlatformChoice, XwaylandOnGnomeOnWaylandUnlessTheUserChose)
 {
     const std::vector<Case> cases{
-        {"GNOME on Wayland", kGnomeWayland, {}, "xcb"},
-        {"Ubuntu's GNOME", With(kGnomeWayland, "XDG_CURRENT_DESKTOP", "ubuntu:GNOME"), {}, "xcb"},
-        {"GNOME Classic, any case", With(kGnomeWayland, "XDG_CURRENT_DESKTOP", "gnome-classic:gnome"), {}, "xcb"},
-        {"no session type, a Wayland display", With(kGnomeWayland, "XDG_SESSION_TYPE", nullptr), {}, "xcb"},
+        {"GNOME on Wayland", kGnomeWayland, {}, "xcb;wayland"},
+        {"Ubuntu's GNOME", With(kGnomeWayland, "XDG_CURRENT_DESKTOP", "ubuntu:GNOME"), {}, "xcb;wayland"},
+        {"GNOME Classic, any case", With(kGnomeWayland, "XDG_CURRENT_DESKTOP", "gnome-classic:gnome"), {}, "xcb;wayland"},
+        {"no session type, a Wayland display", With(kGnomeWayland, "XDG_SESSION_TYPE", nullptr), {}, "xcb;wayland"},
         {"the user's QT_QPA_PLATFORM", With(kGnomeWayland, "QT_QPA_PLATFORM", "wayland"), {}, ""},
         {"the user's -platform", kGnomeWayland, {"-platform", "wayland"}, ""},
         {"the user's --platform=", kGnomeWayland, {"--platform=wayland"}, ""},
