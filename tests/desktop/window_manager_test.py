@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real program under a real window manager on Xvfb, as users run it,
-with pointer input as fast as users give it (the scenarios of OnX11 also run
-with no window manager, in real_window_test.py):
+or on GNOME Shell's Wayland through its Xwayland (gnome-shell-wayland), with
+pointer input as fast as users give it (the scenarios of OnX11 also run with
+no window manager, in real_window_test.py):
 
 - the window asks to be left out of taskbars and pagers, is not framed and
   opens at its own place;
@@ -22,6 +23,9 @@ with no window manager, in real_window_test.py):
   a click on OK dismisses it and leaves the first number;
 - the drags, the part left on the screen and the warning's place at the
   program's scale factors 1.5 and 2 too (CALC_SCALE);
+- on GNOME Shell's Wayland at the monitor's scales 1 and 2, the program
+  runs through Xwayland, drawn at the desktop's scale and shown pixel for
+  pixel;
 - a key held down looks pushed in; a press dragged off its key runs nothing;
 - how the program ends from outside: OFF, its window closed or destroyed,
   ends it with status 0; xkill, which cuts its connection to the X server,
