@@ -56,11 +56,14 @@ protected:
     }
 
 private:
+    // The window the box belongs to, if any.
+    QWidget* Owner() const { return parentWidget() != nullptr ? parentWidget()->window() : nullptr; }
+
     void ShowAgain()
     {
         if (!isVisible() || !isMinimized())
             return;
-        if (QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr; over != nullptr)
+        if (QWidget* over = Owner(); over != nullptr)
             over->setWindowState(over->windowState() & ~Qt::WindowMinimized);
         setWindowState(windowState() & ~Qt::WindowMinimized);
         raise();
@@ -71,14 +74,14 @@ private:
     void Place(QMargins frame)
     {
         placedWith_ = frame;
-        const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        QWidget* over = Owner();
         if (over == nullptr)
             return;
         QRect placed(QPoint(), size().grownBy(frame));
         // Over the window where it really is, which is where Qt last put it
         // only if the window manager let it.
         QRect where = over->frameGeometry();
-        if (const auto real = PlaceOnTheServer(const_cast<QWidget*>(over)))
+        if (const auto real = PlaceOnTheServer(over))
             where.moveTopLeft(*real);
         placed.moveCenter(where.center());
         if (const QScreen* screen = over->screen()) {

@@ -13,9 +13,8 @@ the way devices give it:
   program's request), and leave nothing held;
 - a drag into a corner: what the compositor leaves on the screen;
 - the division-by-zero warning: where it opens (centred, frame and all, on
-  kwin), and after a click on the
-  calculator it is still reachable with the keyboard (back on top with it
-  where the compositor lets a program ask);
+  kwin), and after a click on the calculator it is still reachable with the
+  keyboard (back on top with it where the compositor lets a program ask);
 - minimised (where the compositor minimises) and brought back, the
   program keeps running and takes clicks;
 - OFF, and the window closed by the compositor, end the program with
@@ -460,11 +459,12 @@ class OnCompositor(unittest.TestCase):
         self.desk.round_trip()
         check(self.session.program.poll() is None, "the program ended when its window was minimised")
         check(self.desk.minimise(self.calc, False) == [False], "the compositor did not bring the calculator back")
-        commits = len(re.findall(r"-> wl_surface@\d+\.commit\(", self.session.output()))
+        def commits():
+            return len(re.findall(r"-> wl_surface@\d+\.commit\(", self.session.output()))
+        before = commits()
         self.pointer_at = None  # the pointer may have left the window meanwhile
         self.click_control("number7")
-        self.session.wait_for("the calculator to draw the key it was clicked on", lambda: len(
-            re.findall(r"-> wl_surface@\d+\.commit\(", self.session.output())) > commits)
+        self.session.wait_for("the calculator to draw the key it was clicked on", lambda: commits() > before)
 
     # the program's end
 

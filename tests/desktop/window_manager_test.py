@@ -118,9 +118,11 @@ class OnX11:
             # client of its Xwayland, as on a GNOME desktop.
             self.shell = self.session.start_gnome_shell_wayland(self.screen)
             self.x11, self.wm = self.session.x11, self.shell.process
+            self.stoppable_wm = None  # the display server too: stopped, it would take no input either
         else:
             self.x11 = self.session.start_xvfb(self.screen)
             self.wm = self.session.start_window_manager(self.manager) if self.manager is not None else None
+            self.stoppable_wm = self.wm
         self.keymap = kit.Keymap(kit.ARGS["keymap"])
         self.start_program()
 
@@ -170,18 +172,17 @@ class OnX11:
 
     @contextlib.contextmanager
     def window_manager_stopped(self):
-        """Holds the window manager, if there is one, stopped: what it is
-        sent meanwhile waits for it, as for a busy one."""
-        if self.wm is None or self.manager == "gnome-shell-wayland":
-            # (On Wayland the shell is also the compositor: stopped, it
-            # would take no input either.)
+        """Holds the window manager, if there is one apart from the display
+        server, stopped: what it is sent meanwhile waits for it, as for a
+        busy one."""
+        if self.stoppable_wm is None:
             yield
             return
-        os.kill(self.wm.pid, signal.SIGSTOP)
+        os.kill(self.stoppable_wm.pid, signal.SIGSTOP)
         try:
             yield
         finally:
-            os.kill(self.wm.pid, signal.SIGCONT)
+            os.kill(self.stoppable_wm.pid, signal.SIGCONT)
 
     def check_landed(self, start, by, how):
         """The drag by `by` kept the point pressed under the pointer, to a
@@ -476,7 +477,7 @@ class OnX11:
         # Closed while its window manager is stopped, the program withdraws
         # its window and waits: the window is destroyed only once the
         # manager, running again, has let it go.
-        if self.wm is None or self.manager == "gnome-shell-wayland":
+        if self.stoppable_wm is None:
             self.skipTest("no window manager to stop apart from the display server")
         self.wait_until_started_fully()
         with self.x11.what_becomes_of(self.calc.window) as seen:

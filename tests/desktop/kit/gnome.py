@@ -18,7 +18,7 @@ import os
 import signal
 import subprocess
 
-from .waiting import DEADLINE_SECONDS, Failure, NotYet, check, wait_for
+from .waiting import Failure, NotYet, check, wait_for
 
 # The settings of a user who has seen the welcome dialog, with animations
 # off, and with no hot corner: the tests drag the calculator into the
@@ -221,7 +221,7 @@ class XdotoolThroughShell:
     INPUT = {"mousemove", "mousedown", "mouseup", "click", "key", "sleep"}
 
     def __init__(self, shell, x11):
-        self.shell, self.x11, self.input = shell, x11, shell.input
+        self.x11, self.input = x11, shell.input
 
     def __call__(self, *args):
         args = [str(a) for a in args]
