@@ -4,6 +4,8 @@
 //   startup_bench [--runs N] [--idle SECONDS] [--settle MS] [--timeout S]
 //                 [--tsv FILE] [--check-first-frame DIR] NAME=COMMAND...
 //
+// A COMMAND may start with VAR=value words, set in that program's environment.
+//
 // It prints a markdown table; --tsv also writes one line per program (name,
 // runs, first frame median, lower and upper quartile in ms, RSS median in
 // KiB, idle CPU in ms, wake-ups, repaints, all settled 1/0, start-up CPU
@@ -204,7 +206,13 @@ int main(int argc, char** argv)
         } else if (arg == "--check-first-frame" && i + 1 < argc) {
             checkFolder = argv[++i];
         } else if (const auto eq = arg.find('='); eq != std::string::npos && eq > 0) {
-            Program program{arg.substr(0, eq), SplitWords(arg.substr(eq + 1))};
+            Program program{arg.substr(0, eq), SplitWords(arg.substr(eq + 1)), {}};
+            // Leading VAR=value words set the program's environment, as env(1) does.
+            while (!program.argv.empty() && program.argv[0].find('=') != std::string::npos &&
+                   program.argv[0].find('/') > program.argv[0].find('=')) {
+                program.environment.push_back(program.argv.front());
+                program.argv.erase(program.argv.begin());
+            }
             if (program.argv.empty() || !OnPath(program.argv[0])) {
                 if (programs.empty()) {
                     std::fprintf(stderr, "the reference program %s is not found\n", program.name.c_str());

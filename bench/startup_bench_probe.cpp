@@ -35,6 +35,12 @@ std::optional<Sample> Probe::Run(const Program& program, int idleSeconds)
     for (const auto& arg : program.argv)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& variable : program.environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        envp.push_back(*variable);
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -43,7 +49,7 @@ std::optional<Sample> Probe::Run(const Program& program, int idleSeconds)
 
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         std::fprintf(stderr, "%s: cannot start %s: %s\n", program.name.c_str(), argv[0], std::strerror(spawned));

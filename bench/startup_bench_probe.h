@@ -17,6 +17,7 @@ namespace startup {
 struct Program {
     std::string name;
     std::vector<std::string> argv;
+    std::vector<std::string> environment; // VAR=value, added to the benchmark's own
 };
 
 struct Sample {

@@ -23,10 +23,6 @@ enum class Key : std::uint8_t {
     MemoryPlus, MemoryMinus, MemoryRecall, MemoryClear,
 };
 
-// How many keys there are: a key added above is counted here, and its token
-// then has a place in kKeyTokens below.
-inline constexpr std::size_t kKeyCount = 23;
-
 // What a key did, for the caller: the window beeps on Refused.
 enum class KeyOutcome {
     Done,    // the key did its work
@@ -34,13 +30,53 @@ enum class KeyOutcome {
     Refused, // the key could not complete and changed nothing at all
 };
 
-inline constexpr std::array<std::string_view, kKeyCount> kKeyTokens = {
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "/", "+", "-", "X", "=", "%",
-    "C", "AC", "M+", "M-", "MR", "MC",
-};
+// The key's token; empty for a value past the last key. It names every
+// key: a key added to the enumeration without its case here stops the build
+// (-Wswitch, warnings as errors).
+[[nodiscard]] constexpr std::string_view KeyToken(Key key)
+{
+    switch (key) {
+    case Key::Digit0: return "0";
+    case Key::Digit1: return "1";
+    case Key::Digit2: return "2";
+    case Key::Digit3: return "3";
+    case Key::Digit4: return "4";
+    case Key::Digit5: return "5";
+    case Key::Digit6: return "6";
+    case Key::Digit7: return "7";
+    case Key::Digit8: return "8";
+    case Key::Digit9: return "9";
+    case Key::Decimal: return ".";
+    case Key::Divide: return "/";
+    case Key::Plus: return "+";
+    case Key::Minus: return "-";
+    case Key::Times: return "X";
+    case Key::Equals: return "=";
+    case Key::Percent: return "%";
+    case Key::Cancel: return "C";
+    case Key::CancelEntry: return "AC";
+    case Key::MemoryPlus: return "M+";
+    case Key::MemoryMinus: return "M-";
+    case Key::MemoryRecall: return "MR";
+    case Key::MemoryClear: return "MC";
+    }
+    return {};
+}
 
-// Every key has a token of its own: a key added to the enumeration above
-// without one stops the build here.
+// How many keys there are. Checked against KeyToken: a key added above is
+// counted here, or the build stops.
+inline constexpr std::size_t kKeyCount = 23;
+static_assert(KeyToken(static_cast<Key>(kKeyCount)).empty(), "kKeyCount must count every key of KeyToken");
+
+// The tokens in the keys' order, for looking a key up by its token.
+inline constexpr std::array<std::string_view, kKeyCount> kKeyTokens = [] {
+    std::array<std::string_view, kKeyCount> tokens{};
+    for (std::size_t i = 0; i < kKeyCount; ++i)
+        tokens[i] = KeyToken(static_cast<Key>(i));
+    return tokens;
+}();
+
+// Every key has a token of its own, and every value below the count is a key.
 static_assert(
     [] {
         for (std::size_t i = 0; i < kKeyCount; ++i) {
@@ -53,9 +89,7 @@ static_assert(
         }
         return true;
     }(),
-    "every key needs a token of its own in kKeyTokens");
-
-[[nodiscard]] constexpr std::string_view KeyToken(Key key) { return kKeyTokens[static_cast<std::size_t>(key)]; }
+    "every key needs a token of its own, and kKeyCount no more than the keys");
 
 [[nodiscard]] std::optional<Key> KeyFromToken(std::string_view token);
 

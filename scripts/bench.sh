@@ -7,7 +7,12 @@
 # second; key latency of the real window (offscreen); engine throughput. Ends
 # with one markdown table of the figures, for the README.
 #
-#   scripts/bench.sh            CALC_BENCH_RUNS=N (default 30) start-up runs per scale
+# With `start-parts`, only the first frame of the calculator with each part
+# of its way to it and without it (CALC_START_WITHOUT, window/start_path.h),
+# side by side with the bare Qt window, at ratios 1 and 3 by default.
+#
+#   scripts/bench.sh [start-parts]
+#                               CALC_BENCH_RUNS=N (default 30) start-up runs per scale
 #                               CALC_BENCH_SCALES="1 1.1 1.25 1.5 1.75 2 2.5 3" (default) scale factors
 #                               (pixel ratios) of the start-up runs
 #                               CALC_BENCH_IDLE=S (default 10) idle seconds, at the first scale
@@ -20,7 +25,9 @@ build=${CALC_BENCH_DIR:-build-bench}
 # 2-core machine; 30 narrow that, though a ratio to the floor still moves by
 # several % between runs: docs/figures.md)
 runs=${CALC_BENCH_RUNS:-30}
-scales=(${CALC_BENCH_SCALES:-1 1.1 1.25 1.5 1.75 2 2.5 3})
+default_scales="1 1.1 1.25 1.5 1.75 2 2.5 3"
+[[ ${1:-} == start-parts ]] && default_scales="1 3"
+scales=(${CALC_BENCH_SCALES:-$default_scales})
 idle=${CALC_BENCH_IDLE:-10}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target calcolatrice startup_bench bare_qt_window first_key_bench key_latency_bench \
@@ -48,6 +55,19 @@ programs=(
   "speedcrunch=speedcrunch"
   "gnome-calculator=gnome-calculator"
 )
+if [[ ${1:-} == start-parts ]]; then
+  calculator=$build/app/calcolatrice
+  parts=(stored-pictures bands icon-after fonts-after display-picture)
+  programs=("calcolatrice=$calculator" "qt-floor=$build/bench/bare_qt_window")
+  for part in "${parts[@]}"; do programs+=("without-$part=CALC_START_WITHOUT=$part $calculator"); done
+  for scale in "${scales[@]}"; do
+    echo "== the first frame with and without each part, at scale $scale ($runs runs each, interleaved, Xvfb)"
+    QT_SCALE_FACTOR=$scale quiet "${prio[@]}" "${desktop[@]}" \
+      "$build/bench/startup_bench" --runs "$runs" --idle "$idle" "${programs[@]}"
+  done
+  exit 0
+fi
+
 startup=()
 for scale in "${scales[@]}"; do
   echo "== start-up, memory, idle at scale $scale ($runs runs each, interleaved, Xvfb)"

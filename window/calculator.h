@@ -2,18 +2,19 @@
 // builds its controls from the key table (hotspots over the drawn keys, the
 // display, the OFF picture, the face and the covered memory label), runs the
 // engine operation of each hotspot clicked and mirrors the engine's two
-// texts into the display and the memory label after every key.
+// texts into the display and the memory label after every key. Dragging
+// its bare face moves it (face_drag.h); what its first frame has no use for
+// comes after it (first_frame_settle.h); OFF and a close end the program
+// (program_end.h).
 #pragma once
 
 #include "engine/keypad_engine.h"
 #include "engine/keys.h"
+#include "window/face_drag.h"
+#include "window/program_end.h"
 #include "window/qt_warning_box.h"
 
-#include <QPoint>
-#include <QPointF>
 #include <QWidget>
-
-#include <optional>
 
 namespace calc {
 
@@ -40,17 +41,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
-    void AfterFirstFrame();
     void PlaceOnScreen();
     void MirrorTexts();
     void OffClicked();
-    void EndProgram();
-    void AskCompositorToMove();
-    [[nodiscard]] QPoint KeptGraspable(QPoint topLeft, QPointF pointer) const;
 
     // Passes the engine's warning on to the box (or the caller's service)
     // and knows while it is open: the calculator waits for it, so no key
@@ -71,23 +67,8 @@ private:
     KeypadEngine engine_;
     ReadoutLabel* readout_ = nullptr;
     MemoryLabel* memoryLabel_ = nullptr;
-    FacePicture* face_ = nullptr;
-
-    // A drag of the bare face under way (on X11, where the window moves
-    // itself): the point pressed, in the window and on the screen, and
-    // whether the pointer has gone past the drag distance yet.
-    struct Drag {
-        QPointF grip;
-        QPointF pressGlobal;
-        bool moving = false;
-    };
-    std::optional<Drag> drag_;
-    // On Wayland: the left button is down on the bare face, as far as the
-    // program has heard, and a move is being asked for.
-    bool facePressed_ = false;
-    bool askingToMove_ = false;
-    bool watchingForDestruction_ = false;
-    bool ended_ = false; // the program is ending: no more keys
+    FaceDrag drag_{*this};
+    ProgramEnd end_;
 };
 
 } // namespace calc

@@ -1,5 +1,7 @@
 #include "face_picture.h"
 
+#include "window/start_path.h"
+
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
@@ -51,42 +53,32 @@ QRectF FacePicture::KeyBounds(const QString& faceId)
     return {(drawn.x() - view.x()) * sx, (drawn.y() - view.y()) * sy, drawn.width() * sx, drawn.height() * sy};
 }
 
-// The first frame writes the face straight from the build's compressed
-// picture onto the window's backing store, a row at a time (PaintStraight):
-// at a ratio of 3 the face is 3 MB, and making a picture of it first would
-// fill as much fresh memory, page by page, only to copy it once. Every
-// later paint copies the picture, made once the first frame is shown
-// (Calculator::AfterFirstFrame).
-//
-// The picture is copied pixel for pixel onto the device, in bands of a few
-// rows. One device pixel to one: a plain copy of rows, where a copy through
-// the painter's scale (the pixel ratio over the picture's) would go through
-// Qt's scaling code, pixel by pixel, for the same pixels. In bands: Qt's
-// raster engine shares a copy of 96 spans or more out among its GUI thread
-// pool: in Qt 6.4.2 (as in Debian 12), QT_THREAD_PARALLEL_FILLS in
+// The face's picture is copied pixel for pixel onto the device, in bands of
+// a few rows. One device pixel to one: a plain copy of rows, where a copy
+// through the painter's scale (the pixel ratio over the picture's) would go
+// through Qt's scaling code, pixel by pixel, for the same pixels. In bands:
+// Qt's raster engine shares a copy of 96 spans or more out among its GUI
+// thread pool: in Qt 6.4.2 (as in Debian 12), QT_THREAD_PARALLEL_FILLS in
 // qdrawhelper.cpp cuts a copy into (spans + 32) / 64 parts and hands them to
 // the pool when there is more than one (a copy clipped to 2 spans a row
 // starts two threads at 48 rows, none at 47). As one copy of the whole face
 // (some hundreds of spans once the display and the OFF key are clipped out
-// of it), it would start two threads for a copy of a fraction of a
-// millisecond, then keep them, idle, for the pool's expiry timeout of 30 s.
-// A band of 32 device rows holds at most 64 spans, so each copy stays on the
-// calling thread (should a later Qt lower the threshold to 64 or less, the
-// bands must shrink). Each band is the same copy clipped, so the pixels are
-// the same.
+// of it), the first frame would start two threads for a copy of a fraction
+// of a millisecond, then keep them, idle, for the pool's expiry timeout of
+// 30 s. A band of 32 device rows holds at most 64 spans, so each copy stays
+// on the calling thread (should a later Qt lower the threshold to 64 or
+// less, the bands must shrink). Each band is the same copy clipped, so the
+// pixels are the same.
 void FacePicture::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const qreal ratio = devicePixelRatioF();
-    if (picture_.PaintStraight(painter, size(), ratio))
-        return;
-    const QPixmap& face = picture_.At(size(), ratio);
+    const QPixmap& face = picture_.At(size(), devicePixelRatioF());
     const QTransform toDevice = painter.deviceTransform();
     painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
     const QPoint origin = toDevice.map(QPoint(0, 0));
     const QRectF whole(QPointF(origin), QSizeF(face.size()));
-    constexpr int kBandDeviceRows = 32; // at most 2 spans a row: 64 spans
     const QRect dirty = toDevice.mapRect(QRectF(event->rect())).toAlignedRect();
+    const int kBandDeviceRows = Takes(StartPart::Bands) ? 32 : dirty.height(); // 32: at most 2 spans a row, 64 spans
     for (int top = dirty.top(); top <= dirty.bottom(); top += kBandDeviceRows) {
         painter.setClipRect(QRect(dirty.left(), top, dirty.width(), kBandDeviceRows));
         painter.drawPixmap(whole, face, QRectF(face.rect()));

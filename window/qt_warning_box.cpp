@@ -1,7 +1,7 @@
 #include "qt_warning_box.h"
 
 #include "window/utf8.h"
-#include "window/x11_hints.h"
+#include "window/window_system.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -31,7 +31,7 @@ public:
         // calculator blocked by a box nowhere to be seen) or maximise. Said
         // outright; left to the window manager, kwin and openbox offer both.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        WhenFramed(this, [this](QMargins frame) {
+        WindowSystem::Current().WhenFramed(*this, [this](QMargins frame) {
             if (frame != placedWith_)
                 Place(frame);
         });
@@ -41,7 +41,7 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event); // settles the box's size
-        Place(ComingFrameExtents(this).value_or(QMargins()));
+        Place(WindowSystem::Current().ComingFrame(*this).value_or(QMargins()));
     }
 
     // Minimised all the same (kwin and openbox offer it whatever the box
@@ -81,7 +81,7 @@ private:
         // Over the window where it really is, which is where Qt last put it
         // only if the window manager let it.
         QRect where = over->frameGeometry();
-        if (const auto real = PlaceOnTheServer(over))
+        if (const auto real = WindowSystem::Current().PlaceOf(*over))
             where.moveTopLeft(*real);
         placed.moveCenter(where.center());
         if (const QScreen* screen = over->screen()) {
@@ -103,13 +103,14 @@ private:
 void QtWarningBox::ShowWarning(std::string_view message, std::string_view title)
 {
     CentredMessageBox box(QMessageBox::Warning, FromUtf8(title), FromUtf8(message), QMessageBox::Ok, parent_);
-    // On X11 a click on the calculator while the box waits gives the
-    // calculator the focus (Qt's doing): the keyboard comes back to the box.
-    // (Elsewhere the calculator calls BringToFront once it is active.)
-    KeepKeyboardWhileShown(&box, parent_);
+    // A click on the calculator while the box waits may give the calculator
+    // the keyboard (Qt's doing, on X11): it comes back to the box. (The
+    // calculator also calls BringToFront once it is active.)
+    if (parent_ != nullptr)
+        WindowSystem::Current().KeepKeyboardWhileShown(box, *parent_);
     open_ = &box;
     // Shown again for as long as it was hidden only to come back on top
-    // (on Wayland, see BringToFront).
+    // (see BringToFront).
     do {
         showAgain_ = false;
         box.exec();
@@ -120,14 +121,10 @@ void QtWarningBox::BringToFront()
 {
     if (open_ == nullptr)
         return;
-    // On Wayland a program may ask to have a window activated
-    // (xdg-activation), which a compositor is free to refuse, and sway does
-    // by default (it marks the window urgent and leaves it where it is,
-    // under the calculator that was just clicked). A window shown anew is
-    // what every compositor puts on top with the keyboard, centred over the
-    // window it belongs to: the box is hidden, which ends its event loop,
-    // and ShowWarning shows it again at once.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    // Where a window comes back on top with the keyboard only when shown
+    // anew (Wayland), the box is hidden, which ends its event loop, and
+    // ShowWarning shows it again at once, centred over the calculator.
+    if (WindowSystem::Current().RaisesOnlyWhatIsShownAnew()) {
         if (!showAgain_) {
             showAgain_ = true;
             open_->hide();

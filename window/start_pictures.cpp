@@ -1,5 +1,7 @@
 #include "start_pictures.h"
 
+#include "window/start_path.h"
+
 #include <QFile>
 #include <QResource>
 
@@ -67,47 +69,8 @@ QSize StoredSize(const Header& header)
     return {int(header.width), int(header.height)};
 }
 
-// The stored pictures are compressed with zstd, as one frame, by the build,
-// with a window of 256 KiB: some ninety rows at a ratio of 3, all the
-// repeats a picture of flat colours has, and small enough that reading a
-// picture a row at a time works in memory the processor's cache holds (with
-// zstd's default window, several megabytes, the decompressor's own buffer
-// would be fresh memory as large as the picture).
-constexpr int kWindowLog = 18;
+// The stored pictures are compressed with zstd, as one frame, by the build.
 constexpr int kLevel = 19;
-
-// A stored picture's bytes, decompressed in order as they are asked for.
-class StoredBytes {
-public:
-    explicit StoredBytes(const QByteArray& stored)
-        : stream_(ZSTD_createDStream()), in_{stored.constData(), std::size_t(stored.size()), 0}
-    {
-        failed_ = stream_ == nullptr || ZSTD_isError(ZSTD_initDStream(stream_.get())) ||
-                  ZSTD_isError(ZSTD_DCtx_setParameter(stream_.get(), ZSTD_d_windowLogMax, kWindowLog));
-    }
-
-    // The next `size` bytes into `out`; false when there are not so many.
-    bool Next(void* out, std::size_t size)
-    {
-        ZSTD_outBuffer buffer{out, size, 0};
-        while (!failed_ && buffer.pos < buffer.size) {
-            const std::size_t read = in_.pos;
-            const std::size_t written = buffer.pos;
-            // Stuck (the bytes ended early) or broken: no more is read.
-            failed_ = ZSTD_isError(ZSTD_decompressStream(stream_.get(), &buffer, &in_)) ||
-                      (in_.pos == read && buffer.pos == written);
-        }
-        return !failed_;
-    }
-
-private:
-    struct FreeStream {
-        void operator()(ZSTD_DStream* stream) const { ZSTD_freeDStream(stream); }
-    };
-    std::unique_ptr<ZSTD_DStream, FreeStream> stream_;
-    ZSTD_inBuffer in_;
-    bool failed_ = false;
-};
 
 // What the resources hold for a picture: as stored, when they keep it so.
 QByteArray Stored(const QString& file)
@@ -128,6 +91,8 @@ const std::vector<Entry>& Drawn()
 
 const Entry* Find(QStringView name, qreal ratio, QSize pixels, int slack)
 {
+    if (!Takes(StartPart::StoredPictures))
+        return nullptr;
     for (const Entry& entry : Drawn()) {
         if (entry.name == name && SameRatio(entry.ratio, ratio) &&
             std::abs(entry.pixels.width() - pixels.width()) <= slack &&
@@ -149,48 +114,6 @@ QImage Read(QStringView name, qreal ratio, QSize pixels, int slack)
     return image;
 }
 
-bool DrawOnto(QImage& device, QPoint origin, const QRegion& clip, QStringView name, qreal ratio, QSize pixels,
-              int slack)
-{
-    const Entry* entry = Find(name, ratio, pixels, slack);
-    // Opaque pixels are the same 32 bits in each of these formats.
-    const QImage::Format format = device.format();
-    if (entry == nullptr || entry->format != u"rgb32" ||
-        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-         format != QImage::Format_ARGB32_Premultiplied))
-        return false;
-    const QByteArray stored = Stored(entry->file);
-    StoredBytes bytes(stored);
-    Header header{};
-    if (!bytes.Next(&header, sizeof header) || StoredSize(header) != entry->pixels)
-        return false;
-    const QRect placed(origin, entry->pixels);
-    std::vector<QRect> spans; // the parts of the picture to write, on the device
-    for (const QRect& part : clip) {
-        const QRect span = part & placed & device.rect();
-        if (!span.isEmpty())
-            spans.push_back(span);
-    }
-    int last = placed.top() - 1; // the last device row written to
-    for (const QRect& span : spans)
-        last = std::max(last, span.bottom());
-    std::vector<std::uint32_t> row(header.width);
-    for (int y = placed.top(); y <= last; ++y) {
-        if (!bytes.Next(row.data(), row.size() * sizeof row[0]))
-            return false;
-        for (const QRect& span : spans) {
-            if (y < span.top() || y > span.bottom())
-                continue;
-            // Written where the painter paints: through the device's own
-            // pixels, not a copy QImage would make of pixels it shares.
-            auto* line = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(device.constScanLine(y)));
-            std::memcpy(line + span.left(), row.data() + (span.left() - placed.left()),
-                        std::size_t(span.width()) * sizeof row[0]);
-        }
-    }
-    return true;
-}
-
 QByteArray Encode(const QImage& image, QStringView format)
 {
     const QImage::Format stored = StoredFormat(format);
@@ -208,8 +131,7 @@ QByteArray Encode(const QImage& image, QStringView format)
 
     const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
     QByteArray compressed(qsizetype(ZSTD_compressBound(std::size_t(bytes.size()))), Qt::Uninitialized);
-    if (context == nullptr || ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, kLevel)) ||
-        ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_windowLog, kWindowLog)))
+    if (context == nullptr || ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, kLevel)))
         return {};
     const std::size_t size = ZSTD_compress2(context.get(), compressed.data(), std::size_t(compressed.size()),
                                             bytes.constData(), std::size_t(bytes.size()));

@@ -13,8 +13,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QPoint>
-#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QStringView>
@@ -44,19 +42,6 @@ struct Entry {
 
 // That picture read, with its ratio; a null image when there is none.
 [[nodiscard]] QImage Read(QStringView name, qreal ratio, QSize pixels, int slack = 0);
-
-// Writes the opaque picture drawn ahead under this name straight onto
-// `device`, an image of 32-bit pixels (a window's backing store while it is
-// painted), its top left corner at `origin` in the device's pixels, within
-// `clip` only. It is decompressed a row at a time into a row's worth of
-// memory and copied to its place, so no picture of its own is made: on a
-// first frame that spares filling megabytes of fresh memory (page by page,
-// through the kernel) only to copy them once. False when the build drew no
-// such opaque picture or the device is not such an image, and nothing is
-// written; false too should the stored picture break off, and what was
-// written by then lies within `clip`, for the caller to paint over.
-[[nodiscard]] bool DrawOnto(QImage& device, QPoint origin, const QRegion& clip, QStringView name, qreal ratio,
-                            QSize pixels, int slack = 0);
 
 // A picture as the build stores it, in `format` ("rgb32", or "argb32pm" for
 // one with transparent pixels): a short header (its size) and then its

@@ -9,8 +9,6 @@
 #include <QSize>
 #include <QString>
 
-class QPainter;
-
 namespace calc {
 
 class SvgPicture {
@@ -24,15 +22,6 @@ public:
     // The picture at this logical size and pixel ratio; read or drawn again
     // only when either changes.
     const QPixmap& At(QSize size, qreal devicePixelRatio);
-
-    // Until the picture is made, paints the one the build drew at this size
-    // and ratio straight onto the painter's device, where that is an image
-    // painted one device pixel to one of the picture's (a window's backing
-    // store), through the painter's clip; the first frame then makes no
-    // picture of its own in memory. False when it cannot (the picture is
-    // made, the build drew none such, another device or transformation):
-    // the caller then paints At().
-    bool PaintStraight(QPainter& painter, QSize size, qreal devicePixelRatio);
 
 private:
     QString resource_;

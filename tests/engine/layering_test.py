@@ -34,7 +34,7 @@ def includes(root):
     """Each unit and the units it includes; and the Qt headers each includes."""
     graph, qt = {}, {}
     for folder in FOLDERS:
-        for source in sorted((root / folder).glob("*.[ch]*")):
+        for source in sorted((root / folder).rglob("*.[ch]*")):
             if source.suffix not in (".h", ".cpp"):
                 continue
             name = unit(source.relative_to(root))

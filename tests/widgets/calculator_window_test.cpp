@@ -285,8 +285,9 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgram)
 
 // While the warning is up, keys pressed the way a screen reader presses them
 // (a key's accessible Press action, whose click then comes from the event
-// loop of the box) or through Calculator::Press change nothing; the key that
-// warned then finishes as if none had been pressed.
+// loop of the box) or through Calculator::Press change nothing, and OFF and
+// a close end nothing; the key that warned then finishes as if none had been
+// pressed.
 class PressingWarnings final : public WarningService {
 public:
     void ShowWarning(std::string_view, std::string_view) override
@@ -305,6 +306,7 @@ public:
             return std::none_of(keys.begin(), keys.end(), [](const QAbstractButton* key) { return key->isDown(); });
         });
         pressed = window->Press(Key::Digit9);
+        window->close(); // not through the window system, which Qt holds back itself
         fieldsAfterPresses = window->engine().Fields();
     }
     Calculator* window = nullptr;
@@ -323,8 +325,8 @@ TEST(WarningOpen, NoKeyRunsUntilItIsDismissed)
     warnings.window = &window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // Inside the event loop, as in the program: had OFF been let through
-    // while the warning was up, the loop would end with 0.
+    // Inside the event loop, as in the program: had OFF or the close been
+    // let through while the warning was up, the loop would end with 0.
     constexpr int kCarriedOn = 42;
     KeyOutcome equals = KeyOutcome::Done;
     QTimer::singleShot(0, &window, [&] {

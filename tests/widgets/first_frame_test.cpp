@@ -6,7 +6,6 @@
 // only there.
 #include "support/engine_fixture.h"
 #include "window/calculator.h"
-#include "window/face_picture.h"
 #include "window/key_table.h"
 #include "window/readout_label.h"
 
@@ -52,9 +51,8 @@ TEST(FirstFrame, IsTheSettledFrameOnEveryScreen)
     }
 }
 
-// What the first paint put in the window's backing store, where the face
-// is written straight from the build's picture, row by row, is the settled
-// window drawn anew (the face copied from its picture). On one screen, of
+// What the first paint put in the window's backing store is the settled
+// window drawn anew. On one screen, of
 // the scale factor the test is run with (QT_SCALE_FACTOR), where the
 // backing store holds device pixels.
 TEST(FirstFrame, BackingStoreHoldsTheSettledFrame)
@@ -69,8 +67,6 @@ TEST(FirstFrame, BackingStoreHoldsTheSettledFrame)
     ASSERT_EQ(store->devType(), QInternal::Image);
     const QImage first = static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32);
     window.findChild<ReadoutLabel*>(QStringLiteral("Readout"))->Settle();
-    // From here on the face is drawn by copying its picture.
-    static_cast<void>(static_cast<FacePicture*>(window.findChild<QWidget*>(QStringLiteral("face")))->Picture());
     const QImage settled = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(first.size(), window.size() * ratio);
     ASSERT_EQ(settled.size(), first.size());

@@ -1,0 +1,133 @@
+// The calculator's window on X11, and the program's end.
+#include "x11_window_system.h"
+
+#include "window/x11/xcb_tools.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace calc {
+using namespace x11;
+namespace {
+
+// Watches for the destruction of one window. A child of that window's
+// widget, so it goes with it.
+class DestroyWatch final : public XcbWatch {
+public:
+    DestroyWatch(QWidget& window, std::function<void()> then)
+        : XcbWatch(&window), id_(IdOf(window)), then_(std::move(then))
+    {
+    }
+
+private:
+    void Seen(const xcb_generic_event_t& event) override
+    {
+        if ((event.response_type & 0x7f) == XCB_DESTROY_NOTIFY
+            && reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == id_ && then_) {
+            auto then = std::exchange(then_, nullptr);
+            then();
+        }
+    }
+
+    xcb_window_t id_;
+    std::function<void()> then_;
+};
+
+// Whether a window manager holds the window: it keeps WM_STATE on the
+// windows it manages, Normal or Iconic, and takes it off or marks it
+// Withdrawn once it lets one go.
+bool HeldByWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmState)
+{
+    constexpr std::uint32_t withdrawn = 0;
+    const std::vector<std::uint32_t> state = Values(connection, window, wmState, wmState);
+    return !state.empty() && state[0] != withdrawn;
+}
+
+} // namespace
+
+// _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER added to the
+// window's _NET_WM_STATE, keeping whatever else it holds. Set before the
+// window is mapped, which is when a window manager reads the state it starts
+// with; Qt keeps them when it maps the window.
+void X11WindowSystem::KeepOutOfTaskbarAndPager(QWidget& window)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return;
+    const xcb_window_t id = IdOf(window);
+    const auto [state, skipTaskbar, skipPager] = Atoms<3>(
+        connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    std::vector<xcb_atom_t> atoms = Values(connection, id, state, XCB_ATOM_ATOM);
+    for (const xcb_atom_t atom : {skipTaskbar, skipPager}) {
+        if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end())
+            atoms.push_back(atom);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(connection);
+}
+
+// The X server reports a window destroyed by another program; Qt goes on
+// as if it were there.
+void X11WindowSystem::WhenDestroyedFromOutside(QWidget& window, std::function<void()> then)
+{
+    if (Connection() != nullptr)
+        new DestroyWatch(window, std::move(then));
+}
+
+// As the X server has it: the window's corner translated to the root.
+std::optional<QPoint> X11WindowSystem::PlaceOf(QWidget& window)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window.internalWinId() == 0)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    const xcb_window_t root = Root(connection, id);
+    if (root == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const Reply<xcb_translate_coordinates_reply_t> reply(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr));
+    if (!reply)
+        return std::nullopt;
+    const qreal ratio = window.devicePixelRatioF();
+    return QPoint(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio));
+}
+
+// The program's windows that a window manager holds are withdrawn, as a
+// program does with windows it is done with, and the program waits until the
+// window manager has let each one go (taken WM_STATE off it, or marked it
+// withdrawn), or a second at the most; not at all for windows no window
+// manager holds. Destroying a window the window manager is still taking news
+// of can take the window manager down with it: mutter 43 ends on the X error
+// when the window that Qt makes on the first click, to carry the time of the
+// user's last action, is gone before it has looked at it.
+int X11WindowSystem::End(int status)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return status;
+    const auto [wmState] = Atoms<1>(connection, {"WM_STATE"});
+    std::vector<xcb_window_t> held;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->internalWinId() == 0)
+            continue;
+        const auto id = static_cast<xcb_window_t>(window->internalWinId());
+        if (HeldByWindowManager(connection, id, wmState)) {
+            window->hide(); // unmapped, and the window manager told so
+            held.push_back(id);
+        }
+    }
+    xcb_flush(connection);
+    // A window manager lets a withdrawn window go at once; one that does not
+    // answer within a second is not waited for any longer.
+    PollUntil(std::chrono::seconds(1), [&] {
+        std::erase_if(held, [&](xcb_window_t id) { return !HeldByWindowManager(connection, id, wmState); });
+        return held.empty();
+    });
+    return status;
+}
+
+} // namespace calc
