@@ -347,6 +347,8 @@ TEST(WarningOpen, NoKeyRunsUntilItIsDismissed)
     EXPECT_EQ(window.findChild<ReadoutLabel*>(QStringLiteral("Readout"))->text(), "6,");
     EXPECT_EQ(window.engine().Fields().FirstOperand, TaggedValue::Text("6,"));
     EXPECT_EQ(window.engine().MemoryText(), "0");
+    // Nor did OFF or the close end the program: keys still run.
+    EXPECT_EQ(window.Press(Key::Digit1), KeyOutcome::Done) << "the program ended while the warning waited";
 }
 
 // A key held down looks pushed in; it comes back when the pointer leaves
