@@ -78,7 +78,10 @@ void X11WindowSystem::WhenDestroyedFromOutside(QWidget& window, std::function<vo
         new DestroyWatch(window, std::move(then));
 }
 
-// As the X server has it: the window's corner translated to the root.
+// As the X server has it: the window's corner translated to the root. The
+// window manager may have held a move back that Qt has not heard of yet:
+// mutter and kwin keep a window wholly on the screen, xfwm4 keeps 29 pixels
+// of it.
 std::optional<QPoint> X11WindowSystem::PlaceOf(QWidget& window)
 {
     xcb_connection_t* connection = Connection();
