@@ -67,16 +67,18 @@ void FaceDrag::Release(const QMouseEvent& event)
 // program has read, and some compositors (sway) check only that it is the
 // last one they sent: asked with the serial of a release, a move would start
 // after the click and leave the window following the pointer. So what Qt
-// has already read is delivered first; the request goes only if the release
-// is not among it, and then it carries the press's serial, which every
-// compositor refuses once the button is up.
+// has already read is delivered first (a round trip, where the platform
+// makes one for sync(): Qt 6.4's Wayland makes none, and what its reading
+// thread has read by then is delivered); the request goes only if the
+// release is not among it, and then it carries the press's serial, which
+// every compositor refuses once the button is up.
 void FaceDrag::AskWindowSystemToMove()
 {
     if (asking_ || window_.windowHandle() == nullptr || !pressed_)
         return;
     asking_ = true;
     QGuiApplication::sync();
-    QCoreApplication::processEvents(); // what the round trip brought in
+    QCoreApplication::processEvents(); // what has been read by now
     asking_ = false;
     QWindow* window = window_.windowHandle();
     if (window != nullptr && pressed_ && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton))
