@@ -44,6 +44,15 @@ protected:
         Place(WindowSystem::Current().ComingFrame(*this).value_or(QMargins()));
     }
 
+    // Centred by its size: should that change once it is placed (a size Qt
+    // settles late), it is placed again with the frame it was placed with.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMessageBox::resizeEvent(event);
+        if (isVisible())
+            Place(placedWith_);
+    }
+
     // Minimised all the same (kwin and openbox offer it whatever the box
     // says, and kwin minimises the calculator with it), the box would leave
     // a calculator that no key works, or none at all, and nothing in a
