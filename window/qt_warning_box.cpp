@@ -44,15 +44,6 @@ protected:
         Place(WindowSystem::Current().ComingFrame(*this).value_or(QMargins()));
     }
 
-    // Centred by its size: should that change once it is placed (a size Qt
-    // settles late), it is placed again with the frame it was placed with.
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QMessageBox::resizeEvent(event);
-        if (isVisible())
-            Place(placedWith_);
-    }
-
     // Minimised all the same (kwin and openbox offer it whatever the box
     // says, and kwin minimises the calculator with it), the box would leave
     // a calculator that no key works, or none at all, and nothing in a
@@ -86,7 +77,13 @@ private:
         QWidget* over = Owner();
         if (over == nullptr)
             return;
-        QRect placed(QPoint(), size().grownBy(frame));
+        // By the size the box was given (a fixed one, once it is shown), not
+        // the one Qt last read back from the window system: that can be the
+        // box's size before it was laid out for a moment, when a window
+        // manager reports the size it took the window on with (kwin, on a
+        // busy machine, as it frames the box).
+        const QSize boxSize = minimumSize() == maximumSize() ? maximumSize() : size();
+        QRect placed(QPoint(), boxSize.grownBy(frame));
         // Over the window where it really is, which is where Qt last put it
         // only if the window manager let it.
         QRect where = over->frameGeometry();

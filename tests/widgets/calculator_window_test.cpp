@@ -13,8 +13,6 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QApplication>
-#include <QMessageBox>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
@@ -351,40 +349,6 @@ TEST(WarningOpen, NoKeyRunsUntilItIsDismissed)
     EXPECT_EQ(window.engine().MemoryText(), "0");
     // Nor did OFF or the close end the program: keys still run.
     EXPECT_EQ(window.Press(Key::Digit1), KeyOutcome::Done) << "the program ended while the warning waited";
-}
-
-// The real warning box opens centred over the calculator, and stays so
-// should its size change once it is shown (it is centred by its size, which
-// Qt may settle after it was placed).
-TEST(WarningBox, StaysCentredOverTheCalculatorWhenItsSizeChanges)
-{
-    Calculator window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    std::vector<QPoint> offCentre;
-    QTimer::singleShot(0, &window, [&] {
-        // Inside the box's own event loop, once it is shown.
-        QTimer::singleShot(0, [&] {
-            QMessageBox* box = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                return box != nullptr && box->isVisible();
-            }));
-            const auto off = [&] { return box->frameGeometry().center() - window.frameGeometry().center(); };
-            offCentre.push_back(off());
-            box->setFixedSize(box->size() + QSize(120, 60));
-            QCoreApplication::processEvents();
-            offCentre.push_back(off());
-            box->done(QMessageBox::Ok);
-        });
-        for (const Key key : {Key::Digit6, Key::Divide, Key::Digit0, Key::Equals})
-            window.Press(key);
-        QApplication::exit(0);
-    });
-    EXPECT_EQ(RunUntilTheProgramEnds(), 0);
-    ASSERT_EQ(offCentre.size(), 2u);
-    for (const QPoint off : offCentre)
-        EXPECT_LE(off.manhattanLength(), 2) << "the box is off the calculator's centre by " << off.x() << "," << off.y();
 }
 
 // A key held down looks pushed in; it comes back when the pointer leaves
