@@ -117,9 +117,12 @@ private:
         const auto boxId = static_cast<xcb_window_t>(box_.internalWinId());
         if (connection == nullptr || boxId == XCB_WINDOW_NONE || !HasFocus(connection, ownerId))
             return;
+        const xcb_window_t root = Root(connection, boxId);
+        if (root == XCB_WINDOW_NONE)
+            return;
         const auto [active] = Atoms<1>(connection, {"_NET_ACTIVE_WINDOW"});
         constexpr std::uint32_t kPager = 2; // the source: a pager, which a window manager obeys
-        AskWindowManager(connection, boxId, active, {kPager, UserTime(connection, ownerId), ownerId});
+        AskWindowManager(connection, root, boxId, active, {kPager, UserTime(connection, ownerId), ownerId});
     }
 
     QWidget& box_;
@@ -144,7 +147,7 @@ std::optional<QMargins> X11WindowSystem::ComingFrame(QWidget& box)
     const std::vector<std::uint32_t> supported = Values(connection, root, supportedAtom, XCB_ATOM_ATOM);
     if (root == XCB_WINDOW_NONE || std::find(supported.begin(), supported.end(), request) == supported.end())
         return std::nullopt;
-    AskWindowManager(connection, id, request);
+    AskWindowManager(connection, root, id, request);
     // The answer is a property on the window; a window manager that says it
     // answers does so at once, so this waits a moment at the most (one that
     // answers later is heard by WhenFramed).

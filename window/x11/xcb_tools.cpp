@@ -35,12 +35,9 @@ xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window)
     return reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
-void AskWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+void AskWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                       const std::array<std::uint32_t, 5>& data)
 {
-    const xcb_window_t root = Root(connection, window);
-    if (root == XCB_WINDOW_NONE)
-        return;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;

@@ -54,9 +54,9 @@ std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection, const std::array<c
 
 [[nodiscard]] xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window);
 
-// Sends a client message about `window` to the window manager, as the
-// window manager specification has programs ask it for things.
-void AskWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+// Sends a client message about `window` to the window manager, through the
+// root window it lies on, the way programs ask a window manager for things.
+void AskWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                       const std::array<std::uint32_t, 5>& data = {});
 
 // Asks `done` every 2 ms until it says yes (true) or `most` has passed
