@@ -5,7 +5,9 @@ the way devices give it:
 
 - a click on the bare face, with no gap between press and release or with
   the program stopped across it, leaves the window where it was and not
-  following the pointer;
+  following the pointer; so does a click whose release comes in just as the
+  program asks for the move (its main thread held there, by gdb, until its
+  reading thread has read the release);
 - a drag keeps the point pressed under the pointer at the pace of a hand;
   a drag straight after the press, a flick and a drag with the program
   stopped across the press land where the compositor lets them (the
@@ -60,6 +62,8 @@ COMPOSITORS = {"sway": "Sway", "kwin_wayland": "KWin", "mutter": "Mutter"}
 # What the program asks when the calculator is activated over its warning.
 # (Qt asks for the calculator's own activation too: that is not an answer.)
 ACTIVATION_ANSWER = re.compile(r'-> (?:xdg_activation_v1@\d+\.activate\("[^"]*", wl_surface@(\d+)\)|xdg_surface@\d+\.(get_toplevel)\()')
+MOVE_ASKED = re.compile(r"-> xdg_toplevel@\d+\.move\(wl_seat@\d+, (\d+)\)")
+RELEASE = re.compile(r"\] wl_pointer@\d+\.button\((\d+), \d+, \d+, 0\)")
 POINTER_EVENT = re.compile(r"\] wl_pointer@\d+\.(enter|motion|button|leave)\(")
 
 
@@ -311,6 +315,30 @@ class OnCompositor(unittest.TestCase):
             os.kill(pid, signal.SIGCONT)
         self.wait_read(read + 2, "the press and the release")
         self.check_not_held("a click while the program was stopped")
+
+    def test_a_release_read_while_the_move_is_asked_for_moves_nothing(self):
+        # The program asks for the move once it has handed out what it has
+        # read; the release comes in just then: its main thread is held where
+        # the request begins until the release has been read by the
+        # program's reading thread, and takes it in when let go.
+        read = len(self.pointer_events_read())
+        held = kit.HeldThread(self.session.program.pid, "calc::FaceDrag::AskWindowSystemToMove")
+        self.addCleanup(held.close)
+        self.press(True)
+        held.wait_until_held("the program to begin asking for the move")
+        self.press(False)
+        self.desk.round_trip()  # the compositor has sent the release to every client by now
+        self.session.wait_for("the program to read the release", held.took_everything_in)
+        held.let_go()
+        held.close()
+        self.wait_read(read + 2, "the press and the release")
+        # A move asked for with the press's serial is refused by every
+        # compositor once the button is up; with the release's, sway grants it.
+        said = self.session.output()
+        release = RELEASE.findall(said)[-1]
+        asked = MOVE_ASKED.findall(said)
+        check(release not in asked, f"the program asked for a move with the release's serial {release}: {asked}")
+        self.check_not_held("a release read while the move was asked for")
 
     def test_a_drag_at_a_hands_pace_keeps_its_grip(self):
         by = (200, 100)

@@ -6,6 +6,7 @@ for every test that runs the real program, and for the screenshot script.
 - x11: the X server as the tests look at it, real pointer input, and the
   RunningCalculator clicked on it;
 - wayland: the compositors;
+- held: one thread of the program held at a function of its own;
 - atspi: the program as a screen reader works it;
 - waiting: check / Failure / wait_for;
 - main(): runs a script's unittest cases, each scenario a named test.
@@ -21,6 +22,7 @@ import unittest
 import warnings
 
 from .atspi import MEMORY_4567, Accessibility, accessible_session  # noqa: F401
+from .held import HeldThread  # noqa: F401
 from .session import Control, Keymap, Session, _descendants, _end_all_below, program_stacks  # noqa: F401
 from .waiting import DEADLINE_SECONDS, Failure, NotYet, check, wait_for  # noqa: F401
 from .x11 import X11, RunningCalculator  # noqa: F401
