@@ -31,7 +31,8 @@ no window manager, in real_window_test.py):
   ends it with status 0; xkill, which cuts its connection to the X server,
   with the status 1 of Qt's "The X11 connection broke"; closed while the
   window manager is stopped for a moment, it destroys its window only once
-  the manager has let it go.
+  the manager has let it go; after its window manager has died, OFF ends
+  it all the same.
 
 usage: [CALC_SCALE=F] window_manager_test.py CALCOLATRICE KEYMAP_TOOL
        gnome-shell|gnome-shell-wayland|kwin_x11|xfwm4|openbox|icewm|mutter [unittest options]
@@ -489,6 +490,20 @@ class OnX11:
         check(ended == 0, f"the program ended with status {ended}")
         check(seen[:1] == ["WM_STATE"] and seen[-1:] == ["destroyed"],
               f"the window was destroyed before {self.manager} let it go: {seen}")
+
+    def test_off_ends_the_program_after_its_window_manager_has_died(self):
+        # A window manager that dies (killed) leaves WM_STATE on the window
+        # and nobody to let it go: the program waits a moment for it (a
+        # second), no longer.
+        if self.stoppable_wm is None:
+            self.skipTest("no window manager to end apart from the display server")
+        self.wait_until_started_fully()
+        self.stoppable_wm.kill()
+        self.stoppable_wm.wait()
+        check(self.x11.property(self.calc.window, "WM_STATE") != [], "the window lost WM_STATE with its manager")
+        self.calc.click("off")
+        ended = self.session.wait_for_exit("OFF with the window manager dead", deadline=10)
+        check(ended == 0, f"the program ended with status {ended}")
 
     def test_the_program_ends_from_outside_with_its_status(self):
         for number, (how, end, status, cuts, lets_go) in enumerate(ENDS):
