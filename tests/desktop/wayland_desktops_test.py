@@ -8,7 +8,8 @@ the way devices give it:
   following the pointer; so does a click whose release comes in just as the
   program asks for the move (its main thread held there, by gdb, until its
   reading thread has read the release);
-- a drag keeps the point pressed under the pointer at the pace of a hand;
+- a drag keeps the point pressed under the pointer at the pace of a hand
+  (on Qt's wayland-egl platform too);
   a drag straight after the press, a flick and a drag with the program
   stopped across the press land where the compositor lets them (the
   compositor starts the move from where the pointer is when it reads the
@@ -160,12 +161,14 @@ class OnCompositor(unittest.TestCase):
             self.addCleanup(lambda: open(os.path.join(os.environ["CALC_KEEP_OUTPUT"], self.id().rsplit(".", 1)[1]),
                                          "w").write(self.session.output()))
         self.keymap = kit.Keymap(kit.ARGS["keymap"])
-        self.session.start_program(kit.ARGS["program"], "wayland", extra_env={"WAYLAND_DEBUG": "client"})
+        self.start_program("wayland")
+
+    def start_program(self, platform):
+        self.session.start_program(kit.ARGS["program"], platform, extra_env={"WAYLAND_DEBUG": "client"})
         pid = self.session.program.pid
         self.calc = self.session.wait_for("the calculator's window", lambda: self.desk.windows(pid))[0]
-        if self.desk.can_drive_pointer:
-            # The pointer on the face, and the program told of it.
-            self.move_to(*self.on_face(), expect_read=True)
+        # The pointer on the face, and the program told of it.
+        self.move_to(*self.on_face(), expect_read=True)
 
     # the program's view of the pointer
 
@@ -347,6 +350,19 @@ class OnCompositor(unittest.TestCase):
         check(abs(slip[0]) <= GRIP and abs(slip[1]) <= GRIP,
               f"a drag at a hand's pace slipped by {slip}, more than {GRIP} px")
         self.check_not_held("a drag at a hand's pace")
+
+    def test_a_drag_on_qts_wayland_egl_platform_keeps_its_grip(self):
+        # Qt's other name for its Wayland platform, which users of sway often
+        # give (QT_QPA_PLATFORM=wayland-egl): the same Wayland client.
+        self.session.stop_program()
+        self.desk.pointer.move(0, 0)  # off the window to come, to move onto it
+        self.desk.round_trip()
+        self.pointer_at = (0, 0)
+        self.start_program("wayland-egl")
+        by = (120, 60)
+        start = self.drag(by, steps=6, pace="hand")
+        slip = self.landed(start, by, "a drag on wayland-egl")
+        check(abs(slip[0]) <= GRIP and abs(slip[1]) <= GRIP, f"a drag on wayland-egl slipped by {slip}")
 
     def test_a_drag_straight_after_the_press_lands_and_lets_go(self):
         # The compositor starts the move from where the pointer is when it
