@@ -1,6 +1,6 @@
 // The calculator carried to a screen of another pixel ratio: it redraws
 // there at that screen's ratio, as sharp as one opened there, and keeps
-// working. Runs on two offscreen screens (two_screens.json, ratios 1 and 2);
+// working; a drag of its face carries it there. Runs on two offscreen screens (two_screens.json, ratios 1 and 2);
 // with one screen only, it is skipped.
 #include "support/engine_fixture.h"
 #include "tests/widgets/eventually.h"
@@ -8,6 +8,8 @@
 #include "window/key_table.h"
 #include "window/readout_label.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -76,6 +78,33 @@ TEST(ScreenChange, ACalculatorCarriedToAnotherRatioRedrawsAsOneOpenedThere)
     PutOn(carried, *plain);
     PressAll(carried, {Key::Cancel, Key::Digit1, Key::Digit2, Key::Plus, Key::Digit3, Key::Equals});
     EXPECT_TRUE(Shown(carried) == beforeMove) << "back at ratio 1 the calculator does not look as it did there";
+}
+
+// Dragged by its face from one screen onto the other, the window lands where
+// the pointer took it: the part kept on the screen to grasp is kept on the
+// screen the pointer is on, not on the one the drag began on.
+TEST(ScreenChange, ADragCarriesTheWindowOntoTheOtherScreen)
+{
+    QScreen* plain = ScreenOfRatio(1.0);
+    QScreen* dense = ScreenOfRatio(2.0);
+    if (plain == nullptr || dense == nullptr)
+        GTEST_SKIP() << "needs screens of ratios 1 and 2 (two_screens.json)";
+
+    RecordingWarnings warnings;
+    Calculator window(&warnings);
+    ASSERT_NO_FATAL_FAILURE(OpenOnAndAdd(window, *plain));
+    const QPoint grip(113, 313); // bare face under the keys
+    const QPoint there = dense->availableGeometry().center();
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, grip);
+    // The move straight to the widget, with the pointer's place on the
+    // screen as given: QTest would map a window's point that lies on a
+    // screen of another ratio to a place of its own.
+    QMouseEvent move(QEvent::MouseMove, QPointF(there - window.pos()), QPointF(there), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&window, &move);
+    EXPECT_EQ(window.pos(), there - grip);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, grip);
+    EXPECT_TRUE(Eventually([&] { return window.screen() == dense; })) << "the window is not on the other screen";
 }
 
 } // namespace
