@@ -5,7 +5,8 @@ pointer input as fast as users give it (the scenarios of OnX11 also run with
 no window manager, in real_window_test.py):
 
 - the window asks to be left out of taskbars and pagers, is not framed and
-  opens at its own place;
+  opens at its own place; minimised, or unmapped from outside, and back, it
+  is still left out of them;
 - a click on the bare face, however quick and however busy the program,
   leaves the window where it was and not following the pointer;
 - a drag keeps the point pressed under the pointer: moving straight after
@@ -170,6 +171,14 @@ class OnX11:
         self.x11.xdotool("mousemove", px + 90, py + 50, "mousemove", px + 120, py + 70)
         self.calc.settle()
         check(self.where() == before, f"after {what} the window followed the pointer from {before} to {self.where()}")
+
+    def check_out_of_taskbar_and_pager(self, when):
+        """The window manager has the calculator's window left out of
+        taskbars and pagers, once it has done what the program asked."""
+        self.calc.settle()
+        state = self.x11.atom_names(self.calc.window, "_NET_WM_STATE")
+        for wanted in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"):
+            check(wanted in state, f"{when}: _NET_WM_STATE is {state}, without {wanted}")
 
     @contextlib.contextmanager
     def window_manager_stopped(self):
@@ -454,6 +463,8 @@ class OnX11:
                 self.x11.xdotool(back, self.calc.window)
                 self.session.wait_for("the window to come back", lambda: self.x11.viewable(self.calc.window))
                 check(self.settled_picture() == self.first, f"the calculator {how} and back does not look as it did")
+                if self.manager is not None:
+                    self.check_out_of_taskbar_and_pager(f"{how} and back")
                 self.calc.click("number7")
                 check(self.settled_picture() != self.first, f"the calculator {how} and back does not take clicks")
 
@@ -526,9 +537,7 @@ class OnX11:
 
 class UnderWindowManager(OnX11, unittest.TestCase):
     def test_kept_out_of_taskbars_unframed_at_home(self):
-        state = self.x11.atom_names(self.calc.window, "_NET_WM_STATE")
-        for wanted in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"):
-            check(wanted in state, f"_NET_WM_STATE is {state}, without {wanted}")
+        self.check_out_of_taskbar_and_pager("at the start")
         extents = self.x11.property(self.calc.window, "_NET_FRAME_EXTENTS")
         check(extents in ([], [0, 0, 0, 0]), f"the window manager framed the calculator: {extents}")
         check(self.where() == self.px(HOME), f"the calculator opened at {self.where()}, not {self.px(HOME)}")

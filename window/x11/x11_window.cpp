@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace calc {
@@ -46,28 +47,73 @@ bool HeldByWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_
     return !state.empty() && state[0] != withdrawn;
 }
 
+// Keeps _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER in the
+// window's _NET_WM_STATE. A window manager reads the state a window starts
+// with when the window is mapped, and takes the property off a window it lets
+// go: a window unmapped by another program (xdotool, a tray tool) and mapped
+// again would come back in the taskbar. So, each time the property changes
+// without them: while no window manager holds the window, they are written
+// into it, for the next map; once one does, it is asked to add them (once
+// while it holds the window, should it not know them).
+class TaskbarHint final : public XcbWatch {
+public:
+    explicit TaskbarHint(QWidget& window) : XcbWatch(&window), id_(IdOf(window)) {}
+
+    void Keep()
+    {
+        xcb_connection_t* connection = Connection();
+        if (connection == nullptr)
+            return;
+        std::vector<xcb_atom_t> atoms = Values(connection, id_, atoms_[kState], XCB_ATOM_ATOM);
+        const bool held = HeldByWindowManager(connection, id_, atoms_[kWmState]);
+        if (!held)
+            asked_ = false;
+        bool missing = false;
+        for (const xcb_atom_t atom : {atoms_[kSkipTaskbar], atoms_[kSkipPager]}) {
+            if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
+                atoms.push_back(atom);
+                missing = true;
+            }
+        }
+        if (!missing)
+            return;
+        if (!held) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id_, atoms_[kState], XCB_ATOM_ATOM, 32,
+                                static_cast<std::uint32_t>(atoms.size()), atoms.data());
+        } else if (!asked_) {
+            asked_ = true;
+            constexpr std::uint32_t kAdd = 1;
+            constexpr std::uint32_t kApplication = 1; // the source: the window's own program
+            AskWindowManager(connection, Root(connection, id_), id_, atoms_[kState],
+                             {kAdd, atoms_[kSkipTaskbar], atoms_[kSkipPager], kApplication});
+        }
+        xcb_flush(connection);
+    }
+
+private:
+    void Seen(const xcb_generic_event_t& event) override
+    {
+        if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return;
+        const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (change.window == id_ && (change.atom == atoms_[kState] || change.atom == atoms_[kWmState]))
+            Keep();
+    }
+
+    enum { kState, kSkipTaskbar, kSkipPager, kWmState };
+    xcb_window_t id_;
+    std::array<xcb_atom_t, 4> atoms_ = Atoms<4>(
+        Connection(), {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "WM_STATE"});
+    bool asked_ = false;
+};
+
 } // namespace
 
-// _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER added to the
-// window's _NET_WM_STATE, keeping whatever else it holds. Set before the
-// window is mapped, which is when a window manager reads the state it starts
-// with; Qt keeps them when it maps the window.
+// Set before the window is first mapped, and kept there by TaskbarHint.
 void X11WindowSystem::KeepOutOfTaskbarAndPager(QWidget& window)
 {
-    xcb_connection_t* connection = Connection();
-    if (connection == nullptr)
-        return;
-    const xcb_window_t id = IdOf(window);
-    const auto [state, skipTaskbar, skipPager] = Atoms<3>(
-        connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-    std::vector<xcb_atom_t> atoms = Values(connection, id, state, XCB_ATOM_ATOM);
-    for (const xcb_atom_t atom : {skipTaskbar, skipPager}) {
-        if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end())
-            atoms.push_back(atom);
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
-    xcb_flush(connection);
+    if (Connection() != nullptr)
+        (new TaskbarHint(window))->Keep();
 }
 
 // The X server reports a window destroyed by another program; Qt goes on
