@@ -5,8 +5,8 @@ pointer input as fast as users give it (the scenarios of OnX11 also run with
 no window manager, in real_window_test.py):
 
 - the window asks to be left out of taskbars and pagers, is not framed and
-  opens at its own place; minimised, or unmapped from outside, and back, it
-  is still left out of them;
+  opens at its own place; minimised, or unmapped from outside (the program
+  running or stopped meanwhile), and back, it is still left out of them;
 - a click on the bare face, however quick and however busy the program,
   leaves the window where it was and not following the pointer;
 - a drag keeps the point pressed under the pointer: moving straight after
@@ -445,23 +445,30 @@ class OnX11:
     def test_a_window_minimised_or_hidden_keeps_the_program_and_comes_back(self):
         """A desktop's minimising or hiding unmaps the window: that is no end
         of the program, and the window comes back as it was and works."""
-        ways = [("hidden", "windowunmap", "windowmap")]
+        ways = [("hidden", "windowunmap", "windowmap"), ("hidden while the program was stopped", "windowunmap", "windowmap")]
         if self.manager is not None:
             ways.insert(0, ("minimised", "windowminimize", "windowactivate"))
         for how, away, back in ways:
             with self.subTest(how=how):
                 self.calc.click("cancel")
                 self.first = self.settled_picture()
+                stopped = how.endswith("stopped")
+                if stopped:
+                    os.kill(self.session.program.pid, signal.SIGSTOP)
                 self.x11.xdotool(away, self.calc.window)
-                self.calc.settle()
+                if not stopped:
+                    self.calc.settle()
                 if how == "minimised" and self.x11.viewable(self.calc.window):
                     # mutter minimises no window that is kept out of the taskbar
                     self.skipTest(f"{self.manager} does not minimise a window left out of the taskbar")
                 self.session.wait_for(f"the window to be {how}", lambda: not self.x11.viewable(self.calc.window))
-                self.calc.settle()
-                check(self.session.program.poll() is None, f"the program ended when its window was {how}")
+                if not stopped:
+                    self.calc.settle()
+                    check(self.session.program.poll() is None, f"the program ended when its window was {how}")
                 self.x11.xdotool(back, self.calc.window)
                 self.session.wait_for("the window to come back", lambda: self.x11.viewable(self.calc.window))
+                if stopped:
+                    os.kill(self.session.program.pid, signal.SIGCONT)
                 check(self.settled_picture() == self.first, f"the calculator {how} and back does not look as it did")
                 if self.manager is not None:
                     self.check_out_of_taskbar_and_pager(f"{how} and back")
