@@ -35,6 +35,10 @@ public:
             if (frame != placedWith_)
                 Place(frame);
         });
+        // Destroyed by another program (xdotool, a task manager), the box
+        // is answered as a close would answer it: otherwise the calculator
+        // would wait for it for ever, no key working and OFF refused.
+        WindowSystem::Current().WhenDestroyedFromOutside(*this, [this] { reject(); });
     }
 
 protected:

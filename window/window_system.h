@@ -27,13 +27,15 @@ public:
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
 
+    // Any of the program's windows, created and not yet shown: runs `then`
+    // once another program has destroyed it (xdotool, a task manager), for
+    // as long as the window lives.
+    virtual void WhenDestroyedFromOutside(QWidget& /*window*/, std::function<void()> /*then*/) {}
+
     // The calculator's window, created and not yet shown.
 
     // Keeps it out of taskbars and pagers.
     virtual void KeepOutOfTaskbarAndPager(QWidget& /*window*/) {}
-    // Runs `then` once another program has destroyed the window (xkill, a
-    // task manager), for as long as the window lives.
-    virtual void WhenDestroyedFromOutside(QWidget& /*window*/, std::function<void()> /*then*/) {}
 
     // The calculator's window, shown.
 

@@ -21,7 +21,8 @@ no window manager, in real_window_test.py):
   maximise or (where the window manager listens) to minimise, and asked to
   minimise it, the window manager refuses or the program shows it again; a
   click on the calculator brings it back on top with the keyboard; Enter or
-  a click on OK dismisses it and leaves the first number;
+  a click on OK dismisses it and leaves the first number; destroyed by
+  another program, it leaves the calculator working;
 - the drags, the part left on the screen and the warning's place at the
   program's scale factors 1.5 and 2 too (CALC_SCALE);
 - on GNOME Shell's Wayland at the monitor's scales 1 and 2, the program
@@ -441,6 +442,16 @@ class OnX11:
                 back = self.where()
                 self.drag(self.on_face(), (start[0] - back[0], start[1] - back[1]), steps=10)
                 self.calc.settle()
+
+    def test_the_warning_destroyed_from_outside_leaves_the_calculator_working(self):
+        # Destroyed by another program, the warning is answered as a close
+        # answers it: the calculator takes clicks again.
+        box = self.open_warning()
+        self.x11.xdotool("windowclose", box)
+        before = self.settled_picture()
+        self.calc.click("number7")
+        check(self.settled_picture() != before, "with its warning destroyed from outside the calculator takes no clicks")
+        check(self.session.program.poll() is None, "the program ended when its warning was destroyed")
 
     def test_a_window_minimised_or_hidden_keeps_the_program_and_comes_back(self):
         """A desktop's minimising or hiding unmaps the window: that is no end
