@@ -22,7 +22,8 @@ no window manager, in real_window_test.py):
   minimise it, the window manager refuses or the program shows it again; a
   click on the calculator brings it back on top with the keyboard; Enter or
   a click on OK dismisses it and leaves the first number; destroyed by
-  another program, it leaves the calculator working;
+  another program, it leaves the calculator working, and unmapped by one,
+  a click on the calculator brings it back;
 - the drags, the part left on the screen and the warning's place at the
   program's scale factors 1.5 and 2 too (CALC_SCALE);
 - on GNOME Shell's Wayland at the monitor's scales 1 and 2, the program
@@ -452,6 +453,16 @@ class OnX11:
         self.calc.click("number7")
         check(self.settled_picture() != before, "with its warning destroyed from outside the calculator takes no clicks")
         check(self.session.program.poll() is None, "the program ended when its warning was destroyed")
+
+    def test_the_warning_unmapped_from_outside_comes_back_with_a_click_on_the_calculator(self):
+        box = self.open_warning()
+        self.x11.xdotool("windowunmap", box)
+        self.session.wait_for("the warning to be unmapped", lambda: not self.x11.viewable(box))
+        self.calc.click("number7")
+        self.calc.settle()
+        check(self.x11.viewable(box), "the warning unmapped from outside stays off the screen after a click on "
+              "the calculator, which waits for it")
+        self.dismiss_with_return_and_check_six(box)
 
     def test_a_window_minimised_or_hidden_keeps_the_program_and_comes_back(self):
         """A desktop's minimising or hiding unmaps the window: that is no end

@@ -120,6 +120,14 @@ private:
         const xcb_window_t root = Root(connection, boxId);
         if (root == XCB_WINDOW_NONE)
             return;
+        // Unmapped by another program (xdotool) while Qt holds it shown, the
+        // box would stay off the screen, the calculator waiting for it: it
+        // is mapped again (a window manager that had let it go takes it on
+        // anew, one that had minimised it shows it).
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, boxId), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED)
+            xcb_map_window(connection, boxId);
         const auto [active] = Atoms<1>(connection, {"_NET_ACTIVE_WINDOW"});
         constexpr std::uint32_t kPager = 2; // the source: a pager, which a window manager obeys
         AskWindowManager(connection, root, boxId, active, {kPager, UserTime(connection, ownerId), ownerId});
