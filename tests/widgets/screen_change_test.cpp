@@ -51,16 +51,24 @@ void OpenOnAndAdd(Calculator& window, const QScreen& screen)
     PressAll(window, {Key::Digit1, Key::Digit2, Key::Plus, Key::Digit3, Key::Equals});
 }
 
-TEST(ScreenChange, ACalculatorCarriedToAnotherRatioRedrawsAsOneOpenedThere)
-{
+// The two screens, and a calculator shown on the first with 12 + 3 = keyed.
+class ScreenChange : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (plain == nullptr || dense == nullptr)
+            GTEST_SKIP() << "needs screens of ratios 1 and 2 (two_screens.json)";
+        ASSERT_NO_FATAL_FAILURE(OpenOnAndAdd(carried, *plain));
+    }
+
     QScreen* plain = ScreenOfRatio(1.0);
     QScreen* dense = ScreenOfRatio(2.0);
-    if (plain == nullptr || dense == nullptr)
-        GTEST_SKIP() << "needs screens of ratios 1 and 2 (two_screens.json)";
-
     RecordingWarnings warnings;
-    Calculator carried(&warnings);
-    ASSERT_NO_FATAL_FAILURE(OpenOnAndAdd(carried, *plain));
+    Calculator carried{&warnings};
+};
+
+TEST_F(ScreenChange, ACalculatorCarriedToAnotherRatioRedrawsAsOneOpenedThere)
+{
     const QImage beforeMove = Shown(carried);
 
     PutOn(carried, *dense);
@@ -83,16 +91,9 @@ TEST(ScreenChange, ACalculatorCarriedToAnotherRatioRedrawsAsOneOpenedThere)
 // Dragged by its face from one screen onto the other, the window lands where
 // the pointer took it: the part kept on the screen to grasp is kept on the
 // screen the pointer is on, not on the one the drag began on.
-TEST(ScreenChange, ADragCarriesTheWindowOntoTheOtherScreen)
+TEST_F(ScreenChange, ADragCarriesTheWindowOntoTheOtherScreen)
 {
-    QScreen* plain = ScreenOfRatio(1.0);
-    QScreen* dense = ScreenOfRatio(2.0);
-    if (plain == nullptr || dense == nullptr)
-        GTEST_SKIP() << "needs screens of ratios 1 and 2 (two_screens.json)";
-
-    RecordingWarnings warnings;
-    Calculator window(&warnings);
-    ASSERT_NO_FATAL_FAILURE(OpenOnAndAdd(window, *plain));
+    Calculator& window = carried;
     const QPoint grip(113, 313); // bare face under the keys
     const QPoint there = dense->availableGeometry().center();
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, grip);
