@@ -455,9 +455,12 @@ class OnX11:
         check(self.session.program.poll() is None, "the program ended when its warning was destroyed")
 
     def test_the_warning_unmapped_from_outside_comes_back_with_a_click_on_the_calculator(self):
+        # It may be back before the click: a window manager that hands the
+        # keyboard to the calculator as it lets the box go has the program
+        # map it again at once. (Done with the unmap, xdotool has had the
+        # server do it before the click.)
         box = self.open_warning()
         self.x11.xdotool("windowunmap", box)
-        self.session.wait_for("the warning to be unmapped", lambda: not self.x11.viewable(box))
         self.calc.click("number7")
         self.calc.settle()
         check(self.x11.viewable(box), "the warning unmapped from outside stays off the screen after a click on "
