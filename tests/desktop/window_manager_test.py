@@ -470,7 +470,8 @@ class OnX11:
     def test_a_window_minimised_or_hidden_keeps_the_program_and_comes_back(self):
         """A desktop's minimising or hiding unmaps the window: that is no end
         of the program, and the window comes back as it was and works."""
-        ways = [("hidden", "windowunmap", "windowmap"), ("hidden while the program was stopped", "windowunmap", "windowmap")]
+        ways = [("hidden", "windowunmap", "windowmap"), ("hidden while the program was stopped", "windowunmap", "windowmap"),
+                ("hidden again while the program was stopped", "windowunmap", "windowmap")]
         if self.manager is not None:
             ways.insert(0, ("minimised", "windowminimize", "windowactivate"))
         for how, away, back in ways:

@@ -54,7 +54,7 @@ bool HeldByWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_
 // again would come back in the taskbar. So, each time the property changes
 // without them: while no window manager holds the window, they are written
 // into it, for the next map; once one does, it is asked to add them (once
-// while it holds the window, should it not know them).
+// from one unmapping of the window to the next, should it not know them).
 class TaskbarHint final : public XcbWatch {
 public:
     explicit TaskbarHint(QWidget& window) : XcbWatch(&window), id_(IdOf(window)) {}
@@ -66,8 +66,6 @@ public:
             return;
         std::vector<xcb_atom_t> atoms = Values(connection, id_, atoms_[kState], XCB_ATOM_ATOM);
         const bool held = HeldByWindowManager(connection, id_, atoms_[kWmState]);
-        if (!held)
-            asked_ = false;
         bool missing = false;
         for (const xcb_atom_t atom : {atoms_[kSkipTaskbar], atoms_[kSkipPager]}) {
             if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
@@ -93,7 +91,12 @@ public:
 private:
     void Seen(const xcb_generic_event_t& event) override
     {
-        if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        const auto type = event.response_type & 0x7f;
+        // Unmapped, the window may be let go and taken on anew, by the time
+        // the program hears of it (a busy or stopped program).
+        if (type == XCB_UNMAP_NOTIFY && reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window == id_)
+            asked_ = false;
+        if (type != XCB_PROPERTY_NOTIFY)
             return;
         const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         if (change.window == id_ && (change.atom == atoms_[kState] || change.atom == atoms_[kWmState]))

@@ -18,6 +18,7 @@ import os
 import signal
 import subprocess
 
+from .session import program_stacks
 from .waiting import Failure, NotYet, check, wait_for
 
 # The settings of a user who has seen the welcome dialog, with animations
@@ -82,7 +83,11 @@ class GnomeShell:
                   + session.read_file(self.log_path)[-3000:])
             return self.eval("!Main.layoutManager._startingUp") or NotYet("still starting")
 
-        wait_for("gnome-shell to start", started, tolerate=(dbus.exceptions.DBusException,))
+        try:
+            wait_for("gnome-shell to start", started, tolerate=(dbus.exceptions.DBusException,))
+        except Failure as failure:
+            raise Failure(f"{failure}\n{session.processes_state()}\ngnome-shell's log:\n"
+                          f"{session.read_file(self.log_path)[-3000:]}\nin gnome-shell, {program_stacks(self.process)}") from None
         # It opens in the overview, as after a login.
         self.eval("Main.overview.hide(); return true;")
         wait_for("the overview to close", lambda: self.eval("!Main.overview.visible && !Main.overview.animationInProgress"))
