@@ -470,15 +470,17 @@ class OnX11:
     def test_a_window_minimised_or_hidden_keeps_the_program_and_comes_back(self):
         """A desktop's minimising or hiding unmaps the window: that is no end
         of the program, and the window comes back as it was and works."""
-        ways = [("hidden", "windowunmap", "windowmap"), ("hidden while the program was stopped", "windowunmap", "windowmap"),
-                ("hidden again while the program was stopped", "windowunmap", "windowmap")]
+        # How, the program stopped across it or not. Stopped, it hears of the
+        # window let go only once it is held again (twice: as often as that).
+        hidden = [("hidden", False), ("hidden while the program was stopped", True),
+                  ("hidden again while the program was stopped", True)]
+        ways = [(how, "windowunmap", "windowmap", stopped) for how, stopped in hidden]
         if self.manager is not None:
-            ways.insert(0, ("minimised", "windowminimize", "windowactivate"))
-        for how, away, back in ways:
+            ways.insert(0, ("minimised", "windowminimize", "windowactivate", False))
+        for how, away, back, stopped in ways:
             with self.subTest(how=how):
                 self.calc.click("cancel")
                 self.first = self.settled_picture()
-                stopped = how.endswith("stopped")
                 if stopped:
                     os.kill(self.session.program.pid, signal.SIGSTOP)
                 self.x11.xdotool(away, self.calc.window)

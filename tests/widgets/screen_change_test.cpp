@@ -1,7 +1,8 @@
 // The calculator carried to a screen of another pixel ratio: it redraws
 // there at that screen's ratio, as sharp as one opened there, and keeps
-// working; a drag of its face carries it there. Runs on two offscreen screens (two_screens.json, ratios 1 and 2);
-// with one screen only, it is skipped.
+// working; a drag of its face carries it there. Runs on two offscreen
+// screens (two_screens.json, ratios 1 and 2); with one screen only, it is
+// skipped.
 #include "support/engine_fixture.h"
 #include "tests/widgets/eventually.h"
 #include "window/calculator.h"

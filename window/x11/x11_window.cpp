@@ -65,7 +65,6 @@ public:
         if (connection == nullptr)
             return;
         std::vector<xcb_atom_t> atoms = Values(connection, id_, atoms_[kState], XCB_ATOM_ATOM);
-        const bool held = HeldByWindowManager(connection, id_, atoms_[kWmState]);
         bool missing = false;
         for (const xcb_atom_t atom : {atoms_[kSkipTaskbar], atoms_[kSkipPager]}) {
             if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
@@ -73,16 +72,21 @@ public:
                 missing = true;
             }
         }
+        // (The property changes with every change of focus: nothing more is
+        // asked of the server while the hints are there.)
         if (!missing)
             return;
-        if (!held) {
+        if (!HeldByWindowManager(connection, id_, atoms_[kWmState])) {
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id_, atoms_[kState], XCB_ATOM_ATOM, 32,
                                 static_cast<std::uint32_t>(atoms.size()), atoms.data());
         } else if (!asked_) {
+            const xcb_window_t root = Root(connection, id_);
+            if (root == XCB_WINDOW_NONE)
+                return;
             asked_ = true;
             constexpr std::uint32_t kAdd = 1;
             constexpr std::uint32_t kApplication = 1; // the source: the window's own program
-            AskWindowManager(connection, Root(connection, id_), id_, atoms_[kState],
+            AskWindowManager(connection, root, id_, atoms_[kState],
                              {kAdd, atoms_[kSkipTaskbar], atoms_[kSkipPager], kApplication});
         }
         xcb_flush(connection);
